@@ -1,0 +1,54 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+namespace vav
+{
+    /** Typeface weights of makeFont: 0 regular, 1 medium, 2 or more bold. */
+    using FontWeight = int;
+
+    namespace FontWeights
+    {
+        inline constexpr FontWeight regular = 0;
+        inline constexpr FontWeight medium = 1;
+        inline constexpr FontWeight bold = 2;
+    }
+
+    /** The product family's embedded typefaces and the maker's logo, once per process. */
+    class SharedGfx : public juce::DeletedAtShutdown
+    {
+    public:
+        SharedGfx();
+        ~SharedGfx() override;
+
+        juce::Typeface::Ptr regular;
+        juce::Typeface::Ptr medium;
+        juce::Typeface::Ptr bold;
+
+        /** Filled by the first header paint. */
+        juce::Image logo;
+        juce::Image logoForLight;
+
+        JUCE_DECLARE_SINGLETON (SharedGfx, false)
+    };
+
+    juce::Typeface::Ptr getMediumTypeface();
+
+    juce::Font makeFont (float height, FontWeight weight);
+
+    /** Letter-spaced text on one line, always centred vertically; returns its tracked width. */
+    float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                           const juce::Font& font, float tracking, juce::Justification justification);
+
+    void drawTrackedBoldText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                              juce::Colour colour, float height, float tracking, juce::Justification justification);
+
+    /** The family's raised panel. */
+    void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius);
+
+    float measureTextWidth (const juce::Font& font, const juce::String& text);
+
+    juce::Path textToPath (const juce::Font& font, float baselineY, const juce::String& text, float x);
+
+    void repaintRecursively (juce::Component& component);
+}

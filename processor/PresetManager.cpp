@@ -1,0 +1,40 @@
+#include "PresetManager.h"
+
+void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.beginChangeGesture();
+    const auto& range = parameter.getNormalisableRange();
+    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    parameter.endChangeGesture();
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets)
+    : parameters (&state), factoryPresets (std::move (presets))
+{
+}
+
+void PresetManager::loadFactoryPreset (int index)
+{
+    if (index < 0 || index >= (int) factoryPresets.size())
+        return;
+
+    for (auto* p : parameters->processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr || excludedIds.contains (ranged->getParameterID()))
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto defaultValue = juce::jlimit (0.0f, 1.0f, ranged->getDefaultValue());
+        setParameterAsGesture (*ranged, range.snapToLegalValue (range.convertFrom0to1 (defaultValue)));
+    }
+
+    const auto& preset = factoryPresets[(size_t) index];
+
+    for (const auto& entry : preset.values)
+        if (auto* parameter = parameters->getParameter (entry.id))
+            setParameterAsGesture (*parameter, entry.value);
+
+    currentPresetName = preset.name;
+}
