@@ -11,6 +11,15 @@ void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainVa
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets)
     : parameters (&state), factoryPresets (std::move (presets))
 {
+    openSaveDialog = [this] (juce::Component* targetComponent, std::function<void()> onDone)
+    {
+        showSavePresetDialog (targetComponent, std::move (onDone));
+    };
+
+    openFolderInBrowser = [] (const juce::File& folder)
+    {
+        folder.startAsProcess();
+    };
 }
 
 void PresetManager::loadFactoryPreset (int index)

@@ -2,26 +2,126 @@
 
 #include "FactoryPresets.h"
 
+#include <functional>
+
 /** Sets one parameter, clamped and snapped to its grid, as one complete host gesture. */
 void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainValue);
 
-/** Keeps the factory presets and the name of the current preset, and recalls presets.
-    Message thread only.
+/** Keeps the factory presets and the name of the current preset, recalls presets,
+    reads and writes the user preset files and runs the preset menu and its save dialog.
+
+    The current preset is held as a name only: stepping and the menu's ticks find it
+    again by comparing names, factory presets first. Message thread only.
 */
 class PresetManager
 {
 public:
+    /** Menu item IDs: factory preset i is i + 1, user file j is userPresetItemBase + j. */
+    static constexpr int userPresetItemBase = 1000;
+    static constexpr int savePresetItemId = 5000;
+    static constexpr int openPresetFolderItemId = 5001;
+
+    /** User items beyond this many would take the IDs of the two actions, so the
+        menu lists only the first ones; stepping still reaches every file. */
+    static constexpr int maxUserPresetsInMenu = savePresetItemId - userPresetItemBase;
+
+    static constexpr int factoryPresetItemId (int index) noexcept    { return index + 1; }
+
+    static constexpr const char* presetFileExtension = ".zovi";
+    static constexpr const char* presetRootTag = "DARODIDEV";
+    static constexpr const char* presetParameterTag = "P";
+
+    /** Return values of the save dialog's buttons. */
+    static constexpr int saveButtonResult = 1;
+    static constexpr int cancelButtonResult = 0;
+
     PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets);
 
+    //==============================================================================
     /** Resets every preset-controlled parameter to its default, then applies the
         preset; an index outside the list is ignored. */
     void loadFactoryPreset (int index);
 
+    //==============================================================================
+    /** <Documents>/RAROVUZ/VAV-ZAVA/Presets, created anew whenever it is missing. */
+    static juce::File getPresetFolder();
+
+    /** The preset files of the preset folder, sorted by name ignoring case. */
+    static juce::Array<juce::File> listUserPresets();
+
+    /** Applies a preset file and makes its name current. Returns false, changing
+        nothing, for a file that is missing, malformed or not a preset file. */
+    bool loadPresetFile (const juce::File& file);
+
+    /** Position of the current preset among the factory presets followed by
+        userFiles, or -1 when the name matches none of them. */
+    int indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const;
+
+    /** Moves to the previous (-1) or next (+1) preset, wrapping at both ends. */
+    void stepPreset (int delta);
+
+    /** The preset document for the current settings, without the excluded parameters. */
+    std::unique_ptr<juce::XmlElement> createPresetXml() const;
+
+    /** Writes the current settings as the user preset called name (replacing a file
+        of that name) and makes it current. Returns false when the write failed. */
+    bool savePreset (const juce::String& name);
+
+    //==============================================================================
+    /** The preset menu for the given user files, as showPresetMenu shows it. */
+    juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& userFiles) const;
+
+    /** Opens the preset menu next to targetComponent and returns at once; onDone
+        (which may be empty) runs after a preset was recalled, loaded or saved. */
+    void showPresetMenu (juce::Component* targetComponent, std::function<void()> onDone);
+
+    /** Acts on the item chosen from a menu built from userFiles; 0 means dismissed. */
+    void handlePresetMenuResult (int itemId,
+                                 const juce::Array<juce::File>& userFiles,
+                                 juce::Component* targetComponent,
+                                 std::function<void()> onDone);
+
+    /** What the save dialog shows. It is kept apart from the window because a
+        juce::AlertWindow cannot even be constructed where there is no display. */
+    struct SaveDialogContent
+    {
+        struct Button
+        {
+            juce::String text;
+            int result;
+            juce::KeyPress shortcut;
+        };
+
+        juce::String title, message, textEditorName, initialText;
+        std::vector<Button> buttons;
+    };
+
+    /** The save dialog for the current preset name. */
+    SaveDialogContent getSaveDialogContent() const;
+
+    /** Builds the window for the given content, not yet shown. */
+    static std::unique_ptr<juce::AlertWindow> createSavePresetDialog (const SaveDialogContent& content,
+                                                                      juce::Component* targetComponent);
+
+    /** Shows the save dialog asynchronously; JUCE deletes it when it is dismissed. */
+    void showSavePresetDialog (juce::Component* targetComponent, std::function<void()> onDone);
+
+    /** The save dialog's callback, given the button's result and the text typed
+        into the name field: saves under that name when SAVE was pressed. */
+    void savePresetFromDialog (int result, const juce::String& typedName, const std::function<void()>& onDone);
+
+    //==============================================================================
     /** IDs that no preset operation touches. */
     juce::StringArray excludedIds;
     juce::AudioProcessorValueTreeState* parameters = nullptr;
     std::vector<FactoryPreset> factoryPresets;
     juce::String currentPresetName { "Default" };
+
+    /** What the menu's "Save preset..." and "Open presets folder" items do. They
+        default to the save dialog and the system's file browser; replacing them lets
+        the menu be driven where no window can be opened. */
+    std::function<void (juce::Component* targetComponent, std::function<void()> onDone)> openSaveDialog;
+    std::function<void (const juce::File& folder)> openFolderInBrowser;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -122,12 +122,49 @@ void ZavaProcessor::changeProgramName (int, const juce::String&) {}
 
 void ZavaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ignoreUnused (destData);
+    auto state = parameters.copyState();
+
+    // A restored tree keeps the root attributes of the blob it came from, in that
+    // blob's order; clearing them first keeps every written blob in one layout.
+    for (const auto* name : { "preset", "version", "autoOut" })
+        state.removeProperty (name, nullptr);
+
+    state.setProperty ("preset", presetManager.currentPresetName, nullptr);
+    state.setProperty ("version", "1.0.0", nullptr);
+    state.setProperty ("autoOut", autoOut.load(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
 }
 
 void ZavaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::ignoreUnused (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    // JUCE decodes the text up to the end of the blob, and a UTF-8 lead byte in
+    // the last place makes the decoder look past it. A zero-padded copy keeps
+    // every read inside memory we own, without changing what is decoded.
+    juce::MemoryBlock padded (data, (size_t) sizeInBytes);
+    padded.setSize ((size_t) sizeInBytes + 4, true);
+
+    const auto xml = getXmlFromBinary (padded.getData(), sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // "nan" reads as a number and survives the parameters' clamping; such a value
+    // is treated as missing, so the parameter takes its default.
+    for (auto child : tree)
+        if (child.hasProperty ("value") && std::isnan (static_cast<float> (child["value"])))
+            child.removeProperty ("value", nullptr);
+
+    presetManager.currentPresetName = tree.hasProperty ("preset") ? tree["preset"].toString()
+                                                                  : juce::String ("Default");
+    autoOut.store (static_cast<bool> (tree.getProperty ("autoOut", false)));
+    parameters.replaceState (tree);
 }
 
 bool ZavaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

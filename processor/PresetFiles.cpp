@@ -1,0 +1,177 @@
+#include "PresetManager.h"
+#include "Platform.h"
+
+#include <cmath>
+
+namespace
+{
+    struct FileNameOrder
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            const auto& pathA = a.getFullPathName();
+            const auto& pathB = b.getFullPathName();
+
+            if (const auto order = pathA.compareIgnoreCase (pathB); order != 0)
+                return order;
+
+            // Names that differ only in case can live side by side on some file
+            // systems; keep their order independent of the directory's.
+            return pathA.compare (pathB);
+        }
+    };
+
+    int wrapPosition (int position, int total)
+    {
+        return ((position % total) + total) % total;
+    }
+}
+
+juce::File PresetManager::getPresetFolder()
+{
+    const auto productFolder = Platform::getDocumentsFolder().getChildFile ("RAROVUZ")
+                                                             .getChildFile ("VAV-ZAVA");
+    productFolder.createDirectory();
+
+    const auto presetFolder = productFolder.getChildFile ("Presets");
+    presetFolder.createDirectory();
+    return presetFolder;
+}
+
+juce::Array<juce::File> PresetManager::listUserPresets()
+{
+    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false,
+                                                   juce::String ("*") + presetFileExtension);
+    FileNameOrder order;
+    files.sort (order);
+    return files;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    juce::XmlDocument document (file);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
+        return false;
+
+    for (auto* child : root->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (presetParameterTag))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        auto* parameter = parameters->getParameter (id);
+
+        if (parameter == nullptr || excludedIds.contains (id))
+            continue;
+
+        auto value = child->hasAttribute ("v") ? child->getStringAttribute ("v").getDoubleValue() : 0.0;
+
+        // "nan" parses as a number, and clamping lets it through: read it like
+        // any other text that holds no number.
+        if (std::isnan (value))
+            value = 0.0;
+
+        setParameterAsGesture (*parameter, (float) value);
+    }
+
+    currentPresetName = file.getFileNameWithoutExtension();
+    return true;
+}
+
+int PresetManager::indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const
+{
+    const auto numFactory = (int) factoryPresets.size();
+
+    for (int i = 0; i < numFactory; ++i)
+        if (factoryPresets[(size_t) i].name == currentPresetName)
+            return i;
+
+    for (int j = 0; j < userFiles.size(); ++j)
+        if (userFiles.getReference (j).getFileNameWithoutExtension() == currentPresetName)
+            return numFactory + j;
+
+    return -1;
+}
+
+void PresetManager::stepPreset (int delta)
+{
+    const auto userFiles = listUserPresets();
+    const auto numFactory = (int) factoryPresets.size();
+    const auto total = numFactory + userFiles.size();
+
+    if (total == 0)
+        return;
+
+    const auto current = indexOfCurrentPreset (userFiles);
+    auto next = current < 0 ? 0 : wrapPosition (current + delta, total);
+    const auto direction = delta < 0 ? -1 : 1;
+
+    // A user file that does not load must not trap the user: move on past it in
+    // the same direction. Factory presets always load, so the search ends there.
+    for (int attempt = 0; attempt < total; ++attempt)
+    {
+        if (next < numFactory)
+        {
+            loadFactoryPreset (next);
+            return;
+        }
+
+        if (loadPresetFile (userFiles.getReference (next - numFactory)))
+            return;
+
+        next = wrapPosition (next + direction, total);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
+{
+    auto root = std::make_unique<juce::XmlElement> (presetRootTag);
+    root->setAttribute ("product", "VAV-ZAVA");
+
+    for (auto* p : parameters->processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr || excludedIds.contains (ranged->getParameterID()))
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getValue())));
+
+        auto* child = root->createNewChildElement (presetParameterTag);
+        child->setAttribute ("id", ranged->getParameterID());
+        child->setAttribute ("v", (double) plain);
+    }
+
+    return root;
+}
+
+bool PresetManager::savePreset (const juce::String& name)
+{
+    const auto file = getPresetFolder().getChildFile (name + presetFileExtension);
+
+    // writeTo goes through a temporary file, so a failed write leaves an older
+    // preset of the same name intact.
+    if (! createPresetXml()->writeTo (file))
+        return false;
+
+    currentPresetName = name;
+    return true;
+}
+
+void PresetManager::savePresetFromDialog (int result, const juce::String& typedName,
+                                          const std::function<void()>& onDone)
+{
+    if (result != saveButtonResult)
+        return;
+
+    const auto name = juce::File::createLegalFileName (typedName.trim());
+
+    if (name.isEmpty())
+        return;
+
+    if (savePreset (name) && onDone != nullptr)
+        onDone();
+}

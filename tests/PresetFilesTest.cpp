@@ -1,0 +1,400 @@
+#include "processor/ZavaProcessor.h"
+#include "TestSupport.h"
+
+namespace
+{
+    float plainValue (ZavaProcessor& processor, const juce::String& id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    void setPlainValue (ZavaProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    std::vector<float> allValues (ZavaProcessor& processor)
+    {
+        std::vector<float> values;
+
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    juce::String presetDocument (const juce::String& body, const juce::String& rootTag = "DARODIDEV")
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootTag + " product=\"VAV-ZAVA\">" + body
+               + "</" + rootTag + ">";
+    }
+
+    class PresetFiles : public ::testing::Test
+    {
+    protected:
+        juce::File presetFolder() const
+        {
+            return home.getDocuments().getChildFile ("RAROVUZ").getChildFile ("VAV-ZAVA").getChildFile ("Presets");
+        }
+
+        juce::File writePreset (const juce::String& fileName, const juce::String& content) const
+        {
+            presetFolder().createDirectory();
+            auto file = presetFolder().getChildFile (fileName);
+            file.replaceWithText (content);
+            return file;
+        }
+
+        juce::File writeValidPreset (const juce::String& name, float target) const
+        {
+            return writePreset (name + ".zovi", presetDocument ("<P id=\"target\" v=\"" + juce::String (target) + "\"/>"));
+        }
+
+        TemporaryHome home;
+        ZavaProcessor processor;
+        PresetManager& presets = processor.presetManager;
+    };
+}
+
+TEST_F (PresetFiles, FolderLivesUnderDocumentsAndIsCreatedOnEveryUse)
+{
+    ASSERT_FALSE (presetFolder().exists());
+
+    EXPECT_EQ (PresetManager::getPresetFolder(), presetFolder());
+    EXPECT_TRUE (presetFolder().isDirectory());
+
+    home.getDocuments().getChildFile ("RAROVUZ").deleteRecursively();
+    EXPECT_TRUE (PresetManager::listUserPresets().isEmpty());
+    EXPECT_TRUE (presetFolder().isDirectory());
+}
+
+TEST_F (PresetFiles, ListingTakesOnlyPresetFilesSortedIgnoringCase)
+{
+    for (const auto* name : { "beta.zovi", "Alpha.zovi", "gamma.zovi", "Delta.zovi", "notes.txt", "zovi" })
+        writePreset (name, "x");
+
+    presetFolder().getChildFile ("Folder.zovi").createDirectory();
+    presetFolder().getChildFile ("sub").getChildFile ("Inner.zovi").create();
+
+    juce::StringArray names;
+
+    for (const auto& file : PresetManager::listUserPresets())
+        names.add (file.getFileName());
+
+    EXPECT_EQ (names, juce::StringArray ({ "Alpha.zovi", "beta.zovi", "Delta.zovi", "gamma.zovi" }));
+}
+
+TEST_F (PresetFiles, SavedDefaultsAreTheExactFileLayout)
+{
+    ASSERT_TRUE (presets.savePreset ("Defaults"));
+
+    const auto file = presetFolder().getChildFile ("Defaults.zovi");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+
+    const char* expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<DARODIDEV product=\"VAV-ZAVA\">\r\n"
+        "  <P id=\"target\" v=\"-18.0\"/>\r\n"
+        "  <P id=\"range\" v=\"6.0\"/>\r\n"
+        "  <P id=\"speed\" v=\"50.0\"/>\r\n"
+        "  <P id=\"music\" v=\"0.0\"/>\r\n"
+        "  <P id=\"style\" v=\"0.0\"/>\r\n"
+        "  <P id=\"breath\" v=\"1.0\"/>\r\n"
+        "  <P id=\"sidechain\" v=\"0.0\"/>\r\n"
+        "</DARODIDEV>\r\n";
+
+    EXPECT_EQ (bytes.toString().toStdString(), std::string (expected));
+    EXPECT_EQ (presets.currentPresetName, "Defaults");
+}
+
+TEST_F (PresetFiles, NumbersAreWrittenAsDoubles)
+{
+    setPlainValue (processor, "target", -17.5f);
+    setPlainValue (processor, "speed", 50.1f);
+    const auto xml = presets.createPresetXml();
+
+    EXPECT_EQ (xml->getChildByAttribute ("id", "target")->getStringAttribute ("v"), "-17.5");
+    const auto speedText = xml->getChildByAttribute ("id", "speed")->getStringAttribute ("v");
+    EXPECT_GT (speedText.length(), 10) << speedText << ": a float widened to double keeps its full digits";
+    EXPECT_NEAR (speedText.getDoubleValue(), 50.1, 1.0e-5);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "output"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "mavoout"), nullptr);
+}
+
+TEST_F (PresetFiles, SaveThenLoadRestoresTheSevenValuesAndTheName)
+{
+    const std::pair<const char*, float> values[] = {
+        { "target", -31.5f }, { "range", 2.5f }, { "speed", 12.3f }, { "music", 77.7f },
+        { "style", 1.0f }, { "breath", 0.0f }, { "sidechain", 1.0f },
+    };
+
+    for (const auto& [id, value] : values)
+        setPlainValue (processor, id, value);
+
+    ASSERT_TRUE (presets.savePreset ("Round Trip"));
+    const auto saved = allValues (processor);
+
+    presets.loadFactoryPreset (7);
+    setPlainValue (processor, "output", 4.0f);
+    ASSERT_TRUE (presets.loadPresetFile (presetFolder().getChildFile ("Round Trip.zovi")));
+
+    EXPECT_EQ (presets.currentPresetName, "Round Trip");
+
+    const auto loaded = allValues (processor);
+
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ (loaded[i], saved[i]) << values[i].first;
+
+    EXPECT_FLOAT_EQ (plainValue (processor, "output"), 4.0f) << "output is not part of a preset";
+}
+
+TEST_F (PresetFiles, LoadingSendsOneGesturePerAppliedParameter)
+{
+    const auto file = writePreset ("G.zovi", presetDocument ("<P id=\"range\" v=\"3\"/><P id=\"output\" v=\"3\"/>"
+                                                             "<P id=\"style\" v=\"2\"/>"));
+    GestureRecorder recorder (processor);
+    ASSERT_TRUE (presets.loadPresetFile (file));
+
+    ASSERT_EQ (recorder.events.size(), 6u);
+    EXPECT_EQ (recorder.events[0].kind, GestureRecorder::Event::begin);
+    EXPECT_EQ (recorder.events[0].parameterIndex, 1);
+    EXPECT_EQ (recorder.events[2].kind, GestureRecorder::Event::end);
+    EXPECT_EQ (recorder.events[3].parameterIndex, 4);
+}
+
+TEST_F (PresetFiles, ReaderIsLenient)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        juce::String content;
+        bool loads;
+        std::vector<std::pair<const char*, float>> expected;
+    };
+
+    const Case cases[] = {
+        { "tags in any case", "Case.zovi",
+          presetDocument ("<p id=\"target\" v=\"-20\"/><P id=\"range\" v=\"4\"/>", "darodidev"),
+          true, { { "target", -20.0f }, { "range", 4.0f } } },
+        { "excluded and unknown IDs are skipped", "Skip.zovi",
+          presetDocument ("<P id=\"output\" v=\"6\"/><P id=\"mavoout\" v=\"6\"/><P id=\"bogus\" v=\"1\"/>"
+                          "<P id=\"Target\" v=\"-7\"/><P v=\"3\"/><P id=\"music\" v=\"25\"/>"),
+          true, { { "output", 1.5f }, { "mavoout", -2.0f }, { "target", -24.0f }, { "music", 25.0f } } },
+        { "missing v counts as 0, clamped", "NoValue.zovi",
+          presetDocument ("<P id=\"target\"/><P id=\"range\"/><P id=\"speed\"/>"),
+          true, { { "target", -6.0f }, { "range", 1.0f }, { "speed", 0.0f } } },
+        { "out of range and off the grid", "Range.zovi",
+          presetDocument ("<P id=\"target\" v=\"5\"/><P id=\"range\" v=\"-40\"/><P id=\"speed\" v=\"33.33\"/>"
+                          "<P id=\"style\" v=\"7\"/>"),
+          true, { { "target", -6.0f }, { "range", 1.0f }, { "speed", 33.3f }, { "style", 2.0f } } },
+        { "leading number of v, not a number as 0", "Text.zovi",
+          presetDocument ("<P id=\"music\" v=\"12.5 percent\"/><P id=\"speed\" v=\"fast\"/>"
+                          "<P id=\"target\" v=\"nan\"/><P id=\"range\" v=\"inf\"/>"),
+          true, { { "music", 12.5f }, { "speed", 0.0f }, { "target", -6.0f }, { "range", 12.0f } } },
+        { "other children are ignored", "Other.zovi",
+          presetDocument ("<Q id=\"target\" v=\"-30\"/>text<P id=\"music\" v=\"3\"><P id=\"range\" v=\"2\"/></P>"),
+          true, { { "target", -24.0f }, { "music", 3.0f }, { "range", 9.5f } } },
+        { "empty root", "Empty.zovi", "<DARODIDEV/>", true, { { "target", -24.0f } } },
+        { "last dot starts the extension", "Live.Vocal.zovi", presetDocument (""), true, {} },
+        { "other root tag", "Wrong.zovi", presetDocument ("<P id=\"target\" v=\"-30\"/>", "PRESET"), false,
+          { { "target", -24.0f } } },
+        { "not XML", "Broken.zovi", "<DARODIDEV><P id=\"target\" v=\"-30\"", false, { { "target", -24.0f } } },
+        { "empty file", "Nothing.zovi", "", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        setPlainValue (processor, "target", -24.0f);
+        setPlainValue (processor, "range", 9.5f);
+        setPlainValue (processor, "output", 1.5f);
+        setPlainValue (processor, "mavoout", -2.0f);
+        presets.currentPresetName = "Before";
+
+        const auto file = writePreset (c.fileName, c.content);
+        EXPECT_EQ (presets.loadPresetFile (file), c.loads) << c.name;
+        EXPECT_EQ (presets.currentPresetName, c.loads ? file.getFileNameWithoutExtension() : "Before") << c.name;
+
+        for (const auto& [id, value] : c.expected)
+            EXPECT_FLOAT_EQ (plainValue (processor, id), value) << c.name << ": " << id;
+    }
+
+    EXPECT_EQ (presetFolder().getChildFile ("Live.Vocal.zovi").getFileNameWithoutExtension(), "Live.Vocal");
+}
+
+TEST_F (PresetFiles, MissingFileChangesNothing)
+{
+    presets.currentPresetName = "Before";
+    const auto before = allValues (processor);
+
+    EXPECT_FALSE (presets.loadPresetFile (presetFolder().getChildFile ("Gone.zovi")));
+    EXPECT_FALSE (presets.loadPresetFile (juce::File()));
+    EXPECT_EQ (presets.currentPresetName, "Before");
+    EXPECT_EQ (allValues (processor), before);
+}
+
+TEST_F (PresetFiles, IndexMatchesFactoryNamesFirstThenFilesExactly)
+{
+    const juce::Array<juce::File> files { presetFolder().getChildFile ("Ballad.zovi"),
+                                          presetFolder().getChildFile ("Mine.zovi"),
+                                          presetFolder().getChildFile ("mine2.zovi") };
+
+    const std::pair<const char*, int> cases[] = {
+        { "Default", 0 }, { "Ballad", 5 }, { "Audiobook", 9 }, { "Mine", 11 }, { "mine2", 12 },
+        { "mine", -1 }, { "ballad", -1 }, { "", -1 }, { "Gone", -1 },
+    };
+
+    for (const auto& [name, expected] : cases)
+    {
+        presets.currentPresetName = name;
+        EXPECT_EQ (presets.indexOfCurrentPreset (files), expected) << name;
+    }
+}
+
+TEST_F (PresetFiles, StepOrderWrapsThroughFactoryAndUserPresets)
+{
+    struct Case
+    {
+        juce::String start;
+        int delta;
+        bool withFiles;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "Gone", 1, true, "Default" },
+        { "Gone", -1, true, "Default" },
+        { "Default", -1, false, "Audiobook" },
+        { "Audiobook", 1, false, "Default" },
+        { "Default", -1, true, "Zed" },
+        { "Zed", 1, true, "Default" },
+        { "Audiobook", 1, true, "alpha" },
+        { "alpha", -1, true, "Audiobook" },
+        { "alpha", 1, true, "Ballad" },       // the file, whose name is then the factory preset's
+        { "Ballad", 1, true, "Hard Control" },
+        { "Pop Vocal", 1, true, "Rap Steady" },
+        { "Default", 15, true, "Rap Steady" },
+        { "Default", -14, true, "Zed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        presetFolder().deleteRecursively();
+
+        if (c.withFiles)
+        {
+            writeValidPreset ("Zed", -10.0f);
+            writeValidPreset ("alpha", -11.0f);
+            writeValidPreset ("Ballad", -12.0f); // a factory name: the factory preset is meant
+        }
+
+        presets.currentPresetName = c.start;
+        presets.stepPreset (c.delta);
+        EXPECT_EQ (presets.currentPresetName, c.expected) << c.start << " " << c.delta;
+    }
+}
+
+TEST_F (PresetFiles, SteppingLoadsWhatItLandsOn)
+{
+    writeValidPreset ("alpha", -11.0f);
+    presets.currentPresetName = "Audiobook";
+    presets.stepPreset (1);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -11.0f);
+
+    presets.stepPreset (-1);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -20.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 9.0f);
+}
+
+TEST_F (PresetFiles, SteppingSkipsFilesThatDoNotLoad)
+{
+    writeValidPreset ("A", -10.0f);
+    writePreset ("B.zovi", "<DARODIDEV><P id=\"target\"");
+    writeValidPreset ("C", -12.0f);
+
+    presets.currentPresetName = "A";
+    presets.stepPreset (1);
+    EXPECT_EQ (presets.currentPresetName, "C");
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -12.0f);
+
+    presets.stepPreset (-1);
+    EXPECT_EQ (presets.currentPresetName, "A");
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -10.0f);
+
+    writePreset ("D.zovi", "not a preset");
+    presets.currentPresetName = "C";
+    presets.stepPreset (1);
+    EXPECT_EQ (presets.currentPresetName, "Default") << "past the broken last file, wrapping to the start";
+
+    presets.stepPreset (-1);
+    EXPECT_EQ (presets.currentPresetName, "C");
+}
+
+TEST_F (PresetFiles, SavingNames)
+{
+    struct Case
+    {
+        juce::String typed;
+        juce::String expectedFile;
+    };
+
+    const Case cases[] = {
+        { "  My: Vocal? ", "My Vocal.zovi" },
+        { "Default", "Default.zovi" },
+        { "a/b\\c", "abc.zovi" },
+        { juce::String::repeatedString ("n", 200), juce::String::repeatedString ("n", 128) + ".zovi" },
+        { "", {} },
+        { "   \t ", {} },
+        { "???", {} },
+        { " \"*<>|\" ", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        presetFolder().deleteRecursively();
+        presets.currentPresetName = "Before";
+
+        int done = 0;
+        presets.savePresetFromDialog (PresetManager::saveButtonResult, c.typed, [&done] { ++done; });
+
+        const auto written = presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+
+        if (c.expectedFile.isEmpty())
+        {
+            EXPECT_TRUE (written.isEmpty()) << '"' << c.typed << '"';
+            EXPECT_EQ (presets.currentPresetName, "Before") << '"' << c.typed << '"';
+            EXPECT_EQ (done, 0) << '"' << c.typed << '"';
+        }
+        else
+        {
+            ASSERT_EQ (written.size(), 1) << '"' << c.typed << '"';
+            EXPECT_EQ (written[0].getFileName(), c.expectedFile);
+            EXPECT_EQ (presets.currentPresetName, written[0].getFileNameWithoutExtension());
+            EXPECT_EQ (done, 1);
+        }
+    }
+}
+
+TEST_F (PresetFiles, SavingReplacesAnExistingFileWithoutAsking)
+{
+    const auto file = writePreset ("Mine.zovi", "old content");
+    setPlainValue (processor, "target", -33.0f);
+
+    ASSERT_TRUE (presets.savePreset ("Mine"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("v=\"-33.0\""));
+    EXPECT_EQ (PresetManager::listUserPresets().size(), 1);
+}
+
+TEST_F (PresetFiles, FailedWriteChangesNothing)
+{
+    // A folder where the file should go makes the final move fail.
+    presetFolder().getChildFile ("Blocked.zovi").getChildFile ("inside").create();
+    presets.currentPresetName = "Before";
+
+    EXPECT_FALSE (presets.savePreset ("Blocked"));
+    EXPECT_EQ (presets.currentPresetName, "Before");
+    EXPECT_TRUE (presetFolder().getChildFile ("Blocked.zovi").isDirectory());
+}
