@@ -24,6 +24,42 @@ namespace vav
         clearSingletonInstance();
     }
 
+    void SharedGfx::loadLogos()
+    {
+        if (logo.isValid())
+            return;
+
+        logo = loadEmbeddedLogo();
+        logoForLight = makeLogoForLight (logo);
+    }
+
+    juce::Image loadEmbeddedLogo()
+    {
+        return juce::ImageCache::getFromMemory (VavBinaryData::Logo_png, VavBinaryData::Logo_pngSize);
+    }
+
+    juce::Image makeLogoForLight (const juce::Image& source)
+    {
+        if (! source.isValid())
+            return {};
+
+        auto copy = source.createCopy();
+
+        for (int y = 0; y < copy.getHeight(); ++y)
+        {
+            for (int x = 0; x < copy.getWidth(); ++x)
+            {
+                const auto c = copy.getPixelAt (x, y);
+                copy.setPixelAt (x, y, juce::Colour (c.getHue(),
+                                                     juce::jmin (c.getSaturation() * 1.4f, 1.0f),
+                                                     c.getBrightness() * 0.55f,
+                                                     c.getAlpha()));
+            }
+        }
+
+        return copy;
+    }
+
     juce::Typeface::Ptr getMediumTypeface()
     {
         return SharedGfx::getInstance()->medium;

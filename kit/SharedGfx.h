@@ -29,8 +29,19 @@ namespace vav
         juce::Image logo;
         juce::Image logoForLight;
 
+        /** Decodes the embedded logo and makes its light-theme copy, once; both
+            stay invalid when the image cannot be decoded. */
+        void loadLogos();
+
         JUCE_DECLARE_SINGLETON (SharedGfx, false)
     };
+
+    /** The maker's logo decoded from the embedded PNG. */
+    juce::Image loadEmbeddedLogo();
+
+    /** A copy of the logo darkened for light backgrounds: saturation x 1.4 (at most 1),
+        brightness x 0.55, hue and alpha kept. */
+    juce::Image makeLogoForLight (const juce::Image& logo);
 
     juce::Typeface::Ptr getMediumTypeface();
 
