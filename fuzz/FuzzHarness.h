@@ -1,0 +1,211 @@
+#pragma once
+
+#include "processor/ZavaProcessor.h"
+
+#include <cmath>
+#include <string>
+
+/** Feeds untrusted bytes to the two readers of outside data, the plug-in state and
+    the preset files, and checks what they did with them.
+
+    Shared by the libFuzzer targets and by the unit test that replays the corpus, so
+    that both check the same things. Every feed returns an empty string when all
+    checks hold, or a description of the first one that failed. Needs a JUCE GUI
+    runtime; message thread only.
+*/
+class FuzzHarness
+{
+public:
+    FuzzHarness()
+    {
+        // Start every input from settings that differ from the defaults, so that a
+        // reader falling back to defaults shows up as a change.
+        const std::pair<const char*, float> values[] = {
+            { "target", -27.5f }, { "range", 9.5f }, { "speed", 80.3f }, { "music", 42.1f },
+            { "style", 2.0f }, { "breath", 0.0f }, { "sidechain", 1.0f }, { "output", -3.4f },
+            { "mavoout", 5.25f },
+        };
+
+        for (const auto& [id, value] : values)
+        {
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        processor.presetManager.currentPresetName = "Baseline";
+        processor.autoOut = true;
+        processor.getStateInformation (baseline);
+
+        folder = juce::File::createTempFile ("zava-fuzz");
+        folder.createDirectory();
+    }
+
+    ~FuzzHarness()
+    {
+        folder.deleteRecursively();
+    }
+
+    /** Hands the bytes to setStateInformation. */
+    juce::String feedStateBlob (const void* data, size_t size)
+    {
+        const auto problem = restoreBaseline();
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        const auto numBytes = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max());
+        const auto before = capture();
+        const auto accepted = isAcceptableState (data, numBytes);
+
+        processor.setStateInformation (data, numBytes);
+        const auto after = capture();
+
+        if (! accepted)
+            return after == before ? juce::String() : "a rejected state blob changed the processor";
+
+        if (const auto p = checkParameterValues(); p.isNotEmpty())
+            return p;
+
+        if (const auto p = checkBlobLayout (after.blob); p.isNotEmpty())
+            return p;
+
+        // What the processor writes now must read back to the very same state.
+        processor.setStateInformation (after.blob.getData(), (int) after.blob.getSize());
+
+        return capture() == after ? juce::String() : "a written state blob does not read back to itself";
+    }
+
+    /** Writes the bytes to a preset file and hands it to loadPresetFile. */
+    juce::String feedPresetFile (const void* data, size_t size)
+    {
+        const auto problem = restoreBaseline();
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        const auto file = folder.getChildFile ("Fuzzed.zovi");
+
+        if (! file.replaceWithData (data, size))
+            return "could not write the preset file";
+
+        const auto before = capture();
+        const auto expectLoad = isAcceptablePresetFile (file);
+        const auto loaded = processor.presetManager.loadPresetFile (file);
+        const auto after = capture();
+
+        if (loaded != expectLoad)
+            return loaded ? "a preset file with no preset root loaded" : "a preset file with a preset root did not load";
+
+        if (! loaded)
+            return after == before ? juce::String() : "a preset file that did not load changed the processor";
+
+        if (after.presetName != "Fuzzed")
+            return "a loaded preset file did not make its name current";
+
+        if (after.autoOut != before.autoOut)
+            return "a preset file changed the automation output switch";
+
+        for (auto index : { 7, 8 })
+            if (after.values[(size_t) index] != before.values[(size_t) index])
+                return "a preset file changed an excluded parameter";
+
+        return checkParameterValues();
+    }
+
+private:
+    struct Snapshot
+    {
+        juce::MemoryBlock blob;
+        juce::String presetName;
+        bool autoOut = false;
+        std::vector<float> values;
+
+        bool operator== (const Snapshot& other) const
+        {
+            return blob == other.blob && presetName == other.presetName
+                   && autoOut == other.autoOut && values == other.values;
+        }
+    };
+
+    Snapshot capture()
+    {
+        Snapshot s;
+        processor.getStateInformation (s.blob);
+        s.presetName = processor.presetManager.currentPresetName;
+        s.autoOut = processor.autoOut.load();
+
+        for (auto* p : processor.getParameters())
+            s.values.push_back (p->getValue());
+
+        return s;
+    }
+
+    juce::String restoreBaseline()
+    {
+        processor.setStateInformation (baseline.getData(), (int) baseline.getSize());
+        juce::MemoryBlock now;
+        processor.getStateInformation (now);
+        return now == baseline ? juce::String() : "the baseline state does not restore";
+    }
+
+    juce::String checkParameterValues()
+    {
+        for (auto* p : processor.getParameters())
+        {
+            const auto value = p->getValue();
+
+            if (! std::isfinite (value) || value < 0.0f || value > 1.0f)
+                return "parameter " + p->getName (100) + " holds " + juce::String (value);
+        }
+
+        return {};
+    }
+
+    static juce::String checkBlobLayout (const juce::MemoryBlock& blob)
+    {
+        const auto* bytes = static_cast<const char*> (blob.getData());
+
+        if (blob.getSize() < 10 || juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+            return "a written blob lacks its header";
+
+        if ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 9 != blob.getSize() || bytes[blob.getSize() - 1] != 0)
+            return "a written blob's length field does not match its size";
+
+        return {};
+    }
+
+    /** The reader's rules, worked out apart from the reader. */
+    static bool isAcceptableState (const void* data, int size)
+    {
+        if (data == nullptr || size <= 8)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+            return false;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (length <= 0)
+            return false;
+
+        std::string text (bytes + 8, (size_t) juce::jmin (size - 8, length));
+        text.resize (std::strlen (text.c_str()));
+
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+        return xml != nullptr && xml->getTagName().equalsIgnoreCase ("ZOZOZIR");
+    }
+
+    static bool isAcceptablePresetFile (const juce::File& file)
+    {
+        const auto xml = juce::parseXML (file);
+        return xml != nullptr && xml->getTagName().equalsIgnoreCase ("DARODIDEV");
+    }
+
+    ZavaProcessor processor;
+    juce::MemoryBlock baseline;
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (FuzzHarness)
+};
