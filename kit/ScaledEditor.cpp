@@ -1,0 +1,99 @@
+#include "ScaledEditor.h"
+
+#include "Theme.h"
+
+namespace vav
+{
+    ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit)
+        : juce::AudioProcessorEditor (processorToEdit)
+    {
+        // The colours go in once with the theme the process already has, and
+        // again once "theme.txt" has had its say.
+        applyThemeColours (lookAndFeel);
+        loadThemeFile (getThemeFile());
+        applyThemeColours (lookAndFeel);
+
+        setLookAndFeel (&lookAndFeel);
+    }
+
+    ScaledEditor::~ScaledEditor()
+    {
+        stopTimer();
+        savePendingWidth();
+        setLookAndFeel (nullptr);
+    }
+
+    void ScaledEditor::setContent (juce::Component* newContent)
+    {
+        content = newContent;
+        addAndMakeVisible (content);
+
+        setResizable (true, true);
+
+        // Both of these can resize the editor already; sizeReady is still false,
+        // so neither counts as a resize to remember.
+        setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+
+        if (auto* sizeRules = getConstrainer())
+            sizeRules->setFixedAspectRatio (aspectRatio);
+
+        const auto width = readWindowWidth (getWindowSizeFile());
+        const auto height = juce::roundToInt ((float) width * (float) designHeight / (float) designWidth);
+        setSize (width, height);
+
+        sizeReady = true;
+        startTimer (timerIntervalMs);
+    }
+
+    void ScaledEditor::paint (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colour (currentPalette().windowBackground));
+    }
+
+    void ScaledEditor::resized()
+    {
+        if (content == nullptr)
+            return;
+
+        // Only the width sets the scale: a host that forces another aspect ratio
+        // shows background below the content or cuts its bottom off.
+        content->setBounds (0, 0, designWidth, designHeight);
+        content->setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
+
+        if (sizeReady)
+        {
+            sizeDirty = true;
+            saveCountdown = saveDelayTicks;
+        }
+    }
+
+    void ScaledEditor::tick()
+    {
+    }
+
+    void ScaledEditor::timerCallback()
+    {
+        tick();
+
+        if (sizeDirty && saveCountdown > 0)
+        {
+            --saveCountdown;
+
+            if (saveCountdown == 0)
+                saveWidth();
+        }
+    }
+
+    void ScaledEditor::savePendingWidth()
+    {
+        if (sizeDirty)
+            saveWidth();
+    }
+
+    void ScaledEditor::saveWidth()
+    {
+        // A failed write is not retried: the next resize schedules a new one.
+        getWindowSizeFile().replaceWithText (juce::String (getWidth()), false, false, "\r\n");
+        sizeDirty = false;
+    }
+}
