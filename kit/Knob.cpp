@@ -166,8 +166,8 @@ namespace vav
 
         // Body, lit from the upper left
         {
-            const juce::Point<float> light0 (cx - rb + 0.38f * diameter, cy - rb + 0.30f * diameter);
-            juce::ColourGradient gradient (face.bodyCentre, light0, face.bodyEdge, light0.translated (1.8f * rb, 1.8f * rb), true);
+            const juce::Point<float> lightSpot (cx - rb + 0.38f * diameter, cy - rb + 0.30f * diameter);
+            juce::ColourGradient gradient (face.bodyCentre, lightSpot, face.bodyEdge, lightSpot.translated (1.8f * rb, 1.8f * rb), true);
             gradient.addColour (0.5, face.bodyMiddle);
             gradient.multiplyOpacity (brightness);
             g.setGradientFill (gradient);
