@@ -34,6 +34,22 @@ class LevelerEngine
 public:
     static constexpr int controlStepSamples = 32;
 
+    /** The time constants of one control step. They depend only on the number of
+        samples the step analyses, the sample rate and the style. */
+    struct StepCoefficients
+    {
+        float dt = 0.0f;       // seconds covered by the step
+        float cSlow = 0.0f;    // slow level, time by style
+        float cFast = 0.0f;    // fast levels, 30 ms
+        float cSide = 0.0f;    // sidechain level, 0.4 s
+        float cAverage = 0.0f; // sidechain average, 8 s
+    };
+
+    static StepCoefficients makeStepCoefficients (double rate, int numStepSamples, int levelerStyle) noexcept;
+
+    /** The per-sample coefficient of the 30 ms output gain ramp. */
+    static float makeOutputCoefficient (double rate) noexcept;
+
     void prepare (double newSampleRate, int newNumChannels) noexcept;
 
     /** Processes the first min (numMainChannels, numChannels) channels in place.
@@ -78,4 +94,17 @@ public:
     float inactiveSeconds = 0.0f;
     float blockInputPeak = 0.0f;
     float blockOutputPeak = 0.0f;
+
+    // Worked out by prepare: full steps are by far the most common, so their
+    // coefficients are not recomputed every step.
+    StepCoefficients fullStepCoefficients[3];
+    float outputCoeff = 0.0f;
+
+private:
+    template <bool stereo, int numSidechain>
+    void processSteps (float* const* mainChannels, int numSamples, const float* const* sidechainChannels) noexcept;
+
+    void resetDetectorAndGain() noexcept;
+    void moveGain (int numStepSamples, bool sidechainPresent) noexcept;
+    void publishReadings() noexcept;
 };
