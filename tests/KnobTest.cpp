@@ -644,6 +644,41 @@ TEST_F (KnobTest, EndLabelsOnlyWithAMinimumLabel)
     EXPECT_EQ (captionInkTopWithEnds, 0);
 }
 
+TEST_F (KnobTest, ADisabledParentDimsTheFaceButNotTheTexts)
+{
+    const ThemeScope theme (false);
+    vav::LookAndFeel lookAndFeel;
+
+    juce::Component parent;
+    vav::Knob knob (processor.parameters, ParameterIds::target, "TARGET", {});
+    parent.addAndMakeVisible (knob);
+    parent.setLookAndFeel (&lookAndFeel);
+
+    const auto snapshot = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 96, 116, true);
+        juce::Graphics g (image);
+        knob.paintEntireComponent (g, false);
+        return image;
+    };
+
+    const auto enabled = snapshot();
+    parent.setEnabled (false);
+    const auto disabled = snapshot();
+
+    const vav::KnobGeometry geo ({ 10.0f, 0.0f, 76.0f, 76.0f });
+    const auto lastTick = geo.pointAt (2.3561945f, 0.94f * geo.radius).roundToInt();
+    EXPECT_EQ (enabled.getPixelAt (lastTick.x, lastTick.y).getAlpha(), 255);
+    EXPECT_EQ (disabled.getPixelAt (lastTick.x, lastTick.y).getAlpha(), 115);
+
+    // The caption and value rows are painted the same either way.
+    for (int y = 78; y < 112; ++y)
+        for (int x = 0; x < 96; ++x)
+            ASSERT_EQ (enabled.getPixelAt (x, y), disabled.getPixelAt (x, y)) << x << ", " << y;
+
+    parent.setLookAndFeel (nullptr);
+}
+
 TEST_F (KnobTest, PaintsThroughTheLookAndFeelAndSavesASnapshotPerTheme)
 {
     for (const auto light : { false, true })
