@@ -45,15 +45,21 @@ namespace vav
 
         auto copy = source.createCopy();
 
-        for (int y = 0; y < copy.getHeight(); ++y)
         {
-            for (int x = 0; x < copy.getWidth(); ++x)
+            // The bitmap data hands out un-premultiplied colours, so the
+            // darkening works on the colour actually seen, not on one dimmed by its alpha.
+            juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
+
+            for (int y = 0; y < pixels.height; ++y)
             {
-                const auto c = copy.getPixelAt (x, y);
-                copy.setPixelAt (x, y, juce::Colour (c.getHue(),
-                                                     juce::jmin (c.getSaturation() * 1.4f, 1.0f),
-                                                     c.getBrightness() * 0.55f,
-                                                     c.getAlpha()));
+                for (int x = 0; x < pixels.width; ++x)
+                {
+                    const auto c = pixels.getPixelColour (x, y);
+                    pixels.setPixelColour (x, y, juce::Colour (c.getHue(),
+                                                               juce::jmin (c.getSaturation() * 1.4f, 1.0f),
+                                                               c.getBrightness() * 0.55f,
+                                                               c.getAlpha()));
+                }
             }
         }
 

@@ -458,6 +458,13 @@ TEST (SharedGfxTest, LoadLogosFillsBothImagesOnce)
     ASSERT_TRUE (gfx->logoForLight.isValid());
     EXPECT_EQ (gfx->logoForLight.getBounds(), gfx->logo.getBounds());
 
+    // An opaque pixel of the badge: darker, same alpha.
+    const auto original = gfx->logo.getPixelAt (40, 60);
+    const auto darkened = gfx->logoForLight.getPixelAt (40, 60);
+    ASSERT_EQ (original.getAlpha(), 0xff);
+    EXPECT_EQ (darkened.getAlpha(), 0xff);
+    EXPECT_NEAR (darkened.getBrightness(), original.getBrightness() * 0.55f, 0.01f);
+
     const auto first = gfx->logoForLight;
     gfx->loadLogos();
     EXPECT_TRUE (gfx->logoForLight == first);
