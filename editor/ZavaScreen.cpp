@@ -1,0 +1,302 @@
+#include "ZavaScreen.h"
+
+#include "kit/SharedGfx.h"
+#include "kit/Theme.h"
+#include "processor/Parameters.h"
+#include "processor/ZavaProcessor.h"
+
+namespace
+{
+    // Bars and the target band are centred on this line; the strip of the
+    // gain curve lies between stripTop and the screen height less stripBottomInset.
+    constexpr float centreY = 140.0f;
+    constexpr float barFullHalfHeight = 96.0f;
+    constexpr float barFloorDb = -48.0f;
+    constexpr float stripTop = 262.0f;
+    constexpr float stripBottomInset = 34.0f;
+    constexpr float smallestStripScaleDb = 3.0f;
+
+    // Below this a leveled value counts as "no voice" and breaks the line.
+    constexpr float leveledBreakDb = -60.0f;
+
+    constexpr float cornerRadius = 12.0f;
+    constexpr float legendLeft = 16.0f;
+
+    juce::Colour towardBlack (juce::Colour c, float proportion)
+    {
+        return c.interpolatedWith (juce::Colours::black, proportion);
+    }
+
+    void makeDashedLine (juce::Path& dest, float y, float w, float on, float off)
+    {
+        juce::Path line;
+        line.startNewSubPath (0.0f, y);
+        line.lineTo (w, y);
+
+        const float dashes[] = { on, off };
+        dest.clear();
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createDashedStroke (dest, line, dashes, 2);
+    }
+}
+
+ZavaScreen::ZavaScreen (ZavaProcessor& processorToShow)
+    : processor (processorToShow)
+{
+    setInterceptsMouseClicks (false, false);
+
+    const auto arrow = juce::String::charToString ((juce::juce_wchar) 0x2192);
+
+    // The hint names the automation output as the host lists it.
+    juce::String outName ("ZAVA (OUT)");
+
+    if (auto* parameter = processor.parameters.getParameter (ParameterIds::zavaOut))
+        outName = parameter->getName (64).toUpperCase();
+
+    hintOn = "AUTOMATION OUT ON  " + arrow + "  ARM \"" + outName + "\" IN YOUR DAW TO RECORD THE MOVES";
+    hintOff = "GEAR  " + arrow + "  AUTOMATION OUT TO RECORD THE MOVES IN YOUR DAW";
+}
+
+ZavaScreen::~ZavaScreen() = default;
+
+void ZavaScreen::pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb)
+{
+    const auto slot = history.writeIndex;
+    history.inputDb[slot] = inputDb;
+    history.outputDb[slot] = outputDb;
+    history.gainDb[slot] = gainDb;
+    history.leveledDb[slot] = leveledDb;
+    history.targetDb = targetDb;
+    history.writeIndex = (history.writeIndex + 1) % historySize;
+    history.count = juce::jmin (history.count + 1, historySize);
+    repaint();
+}
+
+float ZavaScreen::dbToBarHalfHeight (float db) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (db - barFloorDb) / -barFloorDb) * barFullHalfHeight;
+}
+
+float ZavaScreen::gainToStripY (float gainDb, float screenHeight, float rangeDb) noexcept
+{
+    const auto bottom = screenHeight - stripBottomInset;
+    const auto centre = (stripTop + bottom) * 0.5f;
+    const auto scale = juce::jmax (rangeDb, smallestStripScaleDb);
+
+    return centre - juce::jlimit (-scale, scale, gainDb) / scale * (bottom - stripTop) * 0.5f;
+}
+
+juce::String ZavaScreen::targetLabelText (float targetDb)
+{
+    return "TARGET  " + formatDecibels (targetDb, 0);
+}
+
+const juce::String& ZavaScreen::getHintText (bool automationOutOn) const noexcept
+{
+    return automationOutOn ? hintOn : hintOff;
+}
+
+void ZavaScreen::updateSizeDependentShapes (float w, float h)
+{
+    if (shapesSize == getLocalBounds())
+        return;
+
+    shapesSize = getLocalBounds();
+
+    frame.clear();
+    frame.addRoundedRectangle (0.0f, 0.0f, w, h, cornerRadius);
+
+    outlineFrame.clear();
+    outlineFrame.addRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), cornerRadius);
+
+    // The radius reaches the corners, so the corners get the full darkening.
+    vignette = juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0), w * 0.5f, h * 0.5f,
+                                     juce::Colours::black.withAlpha ((juce::uint8) 140), 0.0f, 0.0f, true);
+
+    makeDashedLine (targetDashes, centreY, w, 6.0f, 5.0f);
+    makeDashedLine (zeroDashes, gainToStripY (0.0f, h, smallestStripScaleDb), w, 4.0f, 4.0f);
+}
+
+float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const
+{
+    const auto& accents = vav::accentColours();
+    const juce::Rectangle<float> swatch (x, 18.0f, 10.0f, 10.0f);
+
+    if (accent)
+        g.setGradientFill (juce::ColourGradient (juce::Colour (accents.start), x, 18.0f,
+                                                 juce::Colour (accents.end), x + 10.0f, 28.0f, false));
+    else
+        g.setColour (juce::Colour (vav::lightTheme.load() ? 0xff9ea6b8 : 0xff4c5568));
+
+    g.fillRoundedRectangle (swatch, 3.0f);
+
+    g.setColour (juce::Colour (vav::currentPalette().textSecondary));
+    const auto textWidth = vav::drawTrackedText (g, text, { x + 16.0f, 16.0f, 200.0f, 14.0f },
+                                                 vav::makeFont (10.0f, vav::FontWeights::bold), 2.4f,
+                                                 juce::Justification::centredLeft);
+
+    return x + 16.0f + textWidth + 18.0f;
+}
+
+void ZavaScreen::paint (juce::Graphics& g)
+{
+    const auto& palette = vav::currentPalette();
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    updateSizeDependentShapes (w, h);
+
+    // Both are atomics written elsewhere: one load each per paint.
+    const bool automationOutOn = processor.autoOut.load();
+    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
+
+    g.setColour (juce::Colour (palette.screenBackground));
+    g.fillPath (frame);
+
+    if (! light)
+    {
+        g.setGradientFill (vignette);
+        g.fillPath (frame);
+    }
+
+    g.setColour (juce::Colour (palette.outline));
+    g.strokePath (outlineFrame, juce::PathStrokeType (1.0f));
+
+    g.setColour (juce::Colour (palette.gridLine));
+
+    for (int i = 1; i <= 15; ++i)
+        g.fillRect (juce::Rectangle<float> ((float) i * w * 0.0625f, 0.0f, 1.0f, h));
+
+    // Target band: as tall as a bar at the target level.
+    const auto half = dbToBarHalfHeight (history.targetDb);
+    const auto bandEdge = accentStart.withAlpha ((juce::uint8) 140);
+
+    g.setColour (accentStart.withAlpha ((juce::uint8) (light ? 26 : 20)));
+    g.fillRect (juce::Rectangle<float> (0.0f, centreY - half, w, 2.0f * half));
+
+    g.setColour (bandEdge);
+    g.fillRect (juce::Rectangle<float> (0.0f, centreY - half, w, 1.0f));
+    g.fillRect (juce::Rectangle<float> (0.0f, centreY + half, w, 1.0f));
+    g.fillPath (targetDashes);
+
+    if (! (targetLabelDb == history.targetDb))
+    {
+        targetLabel = targetLabelText (history.targetDb);
+        targetLabelDb = history.targetDb;
+    }
+
+    vav::drawTrackedBoldText (g, targetLabel, { 16.0f, centreY - half - 22.0f, 260.0f, 14.0f },
+                              light ? towardBlack (accentStart, 0.42f) : accentStart,
+                              10.5f, 3.0f, juce::Justification::centredLeft);
+
+    // Columns, oldest first; the newest ends at the right edge.
+    const auto count = history.count;
+    const auto step = w / (float) historySize;
+    const auto barWidth = step + 0.6f;
+    const juce::Colour inputBar (light ? 0xffc3cad6 : 0xff2a3241);
+
+    auto columnX = [&] (int i) { return w - (float) (count - i) * step; };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto slot = history.slotOf (i);
+        const auto x = columnX (i);
+        const auto inH = dbToBarHalfHeight (history.inputDb[slot]);
+        const auto outH = dbToBarHalfHeight (history.outputDb[slot]);
+
+        if (inH > 0.5f)
+        {
+            g.setColour (inputBar);
+            g.fillRect (juce::Rectangle<float> (x, centreY - inH, barWidth, 2.0f * inH));
+        }
+
+        if (outH > 0.5f)
+        {
+            // The hue follows the position on screen, not the age of the column.
+            const auto t = juce::jlimit (0.0f, 1.0f, x / w);
+            g.setColour (accentStart.interpolatedWith (accentEnd, t).withAlpha ((juce::uint8) 235));
+            g.fillRect (juce::Rectangle<float> (x, centreY - outH, barWidth, 2.0f * outH));
+        }
+    }
+
+    // The leveled line traces the top edge a bar at the leveled level would
+    // have; columns without voice break it.
+    leveledLine.clear();
+    bool startNewStretch = true;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto leveled = history.leveledDb[history.slotOf (i)];
+
+        if (leveled < leveledBreakDb)
+        {
+            startNewStretch = true;
+            continue;
+        }
+
+        const auto x = columnX (i);
+        const auto y = centreY - dbToBarHalfHeight (leveled);
+
+        if (startNewStretch)
+            leveledLine.startNewSubPath (x, y);
+        else
+            leveledLine.lineTo (x, y);
+
+        startNewStretch = false;
+    }
+
+    g.setColour (juce::Colour (light ? 0xff121826 : 0xffffffff).withAlpha ((juce::uint8) 217));
+    g.strokePath (leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    // Gain strip.
+    const auto zeroY = gainToStripY (0.0f, h, rangeDb);
+
+    g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
+    g.fillPath (zeroDashes);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    g.setFont (vav::makeFont (9.5f, vav::FontWeights::regular));
+    g.drawText ("0 dB", juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
+                juce::Justification::centredRight, true);
+
+    g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
+    vav::drawTrackedText (g, "ZAVA (dB)", { 16.0f, 236.0f, 200.0f, 14.0f },
+                          vav::makeFont (10.5f, vav::FontWeights::bold), 3.0f, juce::Justification::centredLeft);
+
+    if (count > 1)
+    {
+        gainCurve.clear();
+
+        for (int i = 0; i < count; ++i)
+        {
+            const juce::Point<float> p (columnX (i), gainToStripY (history.gainDb[history.slotOf (i)], h, rangeDb));
+
+            if (i == 0)
+                gainCurve.startNewSubPath (p);
+            else
+                gainCurve.lineTo (p);
+        }
+
+        const juce::PathStrokeType wide (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType narrow (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+        g.setColour (accentEnd.withAlpha ((juce::uint8) 64));
+        g.strokePath (gainCurve, wide);
+        g.setColour (accentEnd);
+        g.strokePath (gainCurve, narrow);
+    }
+
+    auto legendX = drawLegend (g, legendLeft, "ORIGINAL", false);
+    drawLegend (g, legendX, "LEVELED", true);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    vav::drawTrackedText (g, getHintText (automationOutOn), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
+                          vav::makeFont (9.0f, vav::FontWeights::bold), 1.8f, juce::Justification::centredRight);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <limits>
+
+class ZavaProcessor;
+
+/** The scrolling level history: input and output peak bars about a centre
+    line, the leveled vocal line, the target band and, below them, the gain
+    strip. The editor tick adds one column per tick; paint draws straight from
+    the ring, so the history costs nothing but its fixed arrays. */
+class ZavaScreen : public juce::Component
+{
+public:
+    /** Ticks kept: about 11 seconds at the editor's 33 ms tick. */
+    static constexpr int historySize = 330;
+
+    /** Four parallel rings of columns plus the newest target. Slot k of every
+        ring belongs to the same column; only the newest `count` are valid. */
+    struct ScreenHistory
+    {
+        float inputDb[historySize];
+        float outputDb[historySize];
+        float gainDb[historySize];
+        float leveledDb[historySize];
+        int writeIndex = 0;
+        int count = 0;
+        float targetDb = -18.0f;
+
+        /** The ring slot of valid column i, 0 being the oldest. */
+        int slotOf (int column) const noexcept
+        {
+            return (writeIndex - count + historySize + column) % historySize;
+        }
+    };
+
+    explicit ZavaScreen (ZavaProcessor& processorToShow);
+    ~ZavaScreen() override;
+
+    /** Adds one column (all levels in dB, −100 for none) and repaints. */
+    void pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb);
+
+    void paint (juce::Graphics& g) override;
+
+    const ScreenHistory& getHistory() const noexcept { return history; }
+
+    /** Half the height of a bar at this level: 0 at −48 dB or less, 96 at 0 dB or more. */
+    static float dbToBarHalfHeight (float db) noexcept;
+
+    /** The y of a gain in the strip below the bars, for a screen of this height
+        and the live "range" value; the strip never shows less than ±3 dB. */
+    static float gainToStripY (float gainDb, float screenHeight, float rangeDb) noexcept;
+
+    /** The caption above the target band, e.g. "TARGET  −18 dB". */
+    static juce::String targetLabelText (float targetDb);
+
+    /** The bottom line, which tells how to record the gain moves. */
+    const juce::String& getHintText (bool automationOutOn) const noexcept;
+
+private:
+    void updateSizeDependentShapes (float w, float h);
+    float drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const;
+
+    ZavaProcessor& processor;
+    ScreenHistory history;
+
+    // Everything below is paint scratch: kept between paints so that a frame
+    // reuses the storage of the last one instead of allocating anew.
+    juce::String hintOn, hintOff;
+    juce::String targetLabel;
+    float targetLabelDb = std::numeric_limits<float>::quiet_NaN();
+
+    juce::Rectangle<int> shapesSize;
+    juce::Path frame, outlineFrame, targetDashes, zeroDashes;
+    juce::ColourGradient vignette;
+
+    juce::Path leveledLine, gainCurve;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavaScreen)
+};
