@@ -1,0 +1,145 @@
+#include "ZudezFader.h"
+
+#include "kit/SharedGfx.h"
+#include "kit/Theme.h"
+#include "processor/Parameters.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float scaleTopY = 40.0f;
+    constexpr float scaleHeight = 278.0f;
+    constexpr float scaleMaxDb = 12.0f;
+    constexpr float zeroY = 179.0f;   // faderDbToY (0)
+}
+
+float ZudezFader::faderDbToY (float db) noexcept
+{
+    return (scaleMaxDb - juce::jlimit (-scaleMaxDb, scaleMaxDb, db)) / (2.0f * scaleMaxDb) * scaleHeight + scaleTopY;
+}
+
+juce::String ZudezFader::formatFaderValue (float gainDb)
+{
+    return formatDecibels (gainDb, 1);
+}
+
+juce::String ZudezFader::scaleLabelText (int db)
+{
+    if (db == 0)
+        return "0";
+
+    return (db > 0 ? juce::String ("+") : juce::String::charToString ((juce::juce_wchar) 0x2212))
+             + juce::String (std::abs (db));
+}
+
+bool ZudezFader::showValues (float gainDb, float rangeDb)
+{
+    if (! (std::abs (gainDb - shownGainDb) > refreshThresholdDb) && rangeDb == shownRangeDb)
+        return false;
+
+    shownGainDb = gainDb;
+    shownRangeDb = rangeDb;
+    repaint();
+    return true;
+}
+
+void ZudezFader::paint (juce::Graphics& g)
+{
+    const auto& palette = vav::currentPalette();
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+    const juce::Colour textSecondary (palette.textSecondary);
+
+    // The scale sits 10 units right of the middle, leaving room for the labels.
+    const auto c = (float) getWidth() * 0.5f + 10.0f;
+
+    g.setColour (textSecondary);
+    vav::drawTrackedText (g, "ZUDEZ", { c - 60.0f, 6.0f, 120.0f, 14.0f },
+                          vav::makeFont (10.5f, vav::FontWeights::bold), 3.4f, juce::Justification::centred);
+
+    g.setColour (textSecondary.withAlpha ((juce::uint8) 153));
+    g.fillRect (juce::Rectangle<float> (c - 18.0f, 24.0f, 36.0f, 1.0f));
+
+    g.setFont (vav::makeFont (10.0f, vav::FontWeights::regular));
+
+    for (int d = -12; d <= 12; d += 2)
+    {
+        const auto y = faderDbToY ((float) d);
+        const bool major = d % 6 == 0;
+
+        g.setColour (textSecondary.withAlpha ((juce::uint8) (major ? 204 : 102)));
+
+        // Ticks end 44 units either side of the centre line; the minor ones
+        // are half as long on both sides.
+        const auto tickLength = major ? 20.0f : 10.0f;
+        g.fillRect (juce::Rectangle<float> (c - 44.0f - tickLength, y, tickLength, 1.0f));
+        g.fillRect (juce::Rectangle<float> (c + 40.0f, y, tickLength, 1.0f));
+
+        if (major)
+        {
+            g.setColour (textSecondary);
+            g.drawText (scaleLabelText (d), juce::Rectangle<float> (c - 112.0f, y - 7.0f, 40.0f, 14.0f),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    // The range the leveler may move the gain in.
+    const auto yTop = faderDbToY (shownRangeDb);
+    const auto yBottom = faderDbToY (-shownRangeDb);
+    const juce::Rectangle<float> band (c - 18.0f, yTop, 36.0f, yBottom - yTop);
+
+    g.setColour (accentStart.withAlpha ((juce::uint8) 26));
+    g.fillRoundedRectangle (band, 8.0f);
+    g.setColour (accentStart.withAlpha ((juce::uint8) 115));
+    g.drawRoundedRectangle (band, 8.0f, 1.2f);
+
+    g.setColour (accentStart);
+
+    for (auto y : { yTop, yBottom })
+    {
+        juce::Path mark;
+        mark.addTriangle (c - 34.0f, y - 6.0f, c - 34.0f, y + 6.0f, c - 24.0f, y);
+        g.fillPath (mark);
+    }
+
+    const juce::Rectangle<float> track (c - 5.0f, 34.0f, 10.0f, 290.0f);
+    g.setColour (juce::Colour (palette.trackOff));
+    g.fillRoundedRectangle (track, 5.0f);
+    g.setColour (juce::Colour (palette.outline));
+    g.drawRoundedRectangle (track, 5.0f, 1.0f);
+
+    // The fill always runs from the 0 dB point to the thumb, accent start at
+    // its upper end, for boosts and cuts alike.
+    const auto yG = faderDbToY (shownGainDb);
+    const auto fillTop = juce::jmin (yG, zeroY);
+    const auto fillBottom = juce::jmax (yG, zeroY);
+
+    // At 0 dB the gradient would have no length, which the renderer cannot
+    // scale; the fill is then one unit high and shows its start colour.
+    if (fillBottom - fillTop > 0.01f)
+        g.setGradientFill (juce::ColourGradient (accentStart, c, fillTop, accentEnd, c, fillBottom, false));
+    else
+        g.setColour (accentStart);
+
+    g.fillRoundedRectangle ({ c - 5.0f, fillTop, 10.0f, fillBottom - fillTop + 1.0f }, 5.0f);
+
+    const juce::Rectangle<float> thumb (c - 26.0f, yG - 14.0f, 52.0f, 28.0f);
+
+    g.setColour (juce::Colour (0x59000000));
+    g.fillRoundedRectangle (thumb.translated (0.0f, 3.0f), 8.0f);
+
+    g.setColour (juce::Colour (light ? 0xffffffff : 0xff141b26));
+    g.fillRoundedRectangle (thumb, 8.0f);
+
+    g.setColour (accentEnd);
+    g.drawRoundedRectangle (thumb, 8.0f, 2.0f);
+    g.fillRoundedRectangle ({ c - 15.0f, yG - 1.5f, 30.0f, 3.0f }, 1.5f);
+
+    // The number is centred on the component, not on the scale.
+    g.setColour (light ? accentEnd.interpolatedWith (juce::Colours::black, 0.3f) : accentEnd);
+    g.setFont (vav::makeFont (34.0f, vav::FontWeights::bold));
+    g.drawText (formatFaderValue (shownGainDb), juce::Rectangle<float> (0.0f, 340.0f, (float) getWidth(), 40.0f),
+                juce::Justification::centred, true);
+}
