@@ -41,7 +41,11 @@ namespace
 }
 
 ZavaScreen::ZavaScreen (ZavaProcessor& processorToShow)
-    : processor (processorToShow)
+    : processor (processorToShow),
+      captionFont (vav::makeFont (10.5f, vav::FontWeights::bold)),
+      legendFont (vav::makeFont (10.0f, vav::FontWeights::bold)),
+      hintFont (vav::makeFont (9.0f, vav::FontWeights::bold)),
+      zeroLabelFont (vav::makeFont (9.5f, vav::FontWeights::regular))
 {
     setInterceptsMouseClicks (false, false);
 
@@ -132,8 +136,7 @@ float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& te
 
     g.setColour (juce::Colour (vav::currentPalette().textSecondary));
     const auto textWidth = vav::drawTrackedText (g, text, { x + 16.0f, 16.0f, 200.0f, 14.0f },
-                                                 vav::makeFont (10.0f, vav::FontWeights::bold), 2.4f,
-                                                 juce::Justification::centredLeft);
+                                                 legendFont, 2.4f, juce::Justification::centredLeft);
 
     return x + 16.0f + textWidth + 18.0f;
 }
@@ -192,9 +195,10 @@ void ZavaScreen::paint (juce::Graphics& g)
         targetLabelDb = history.targetDb;
     }
 
-    vav::drawTrackedBoldText (g, targetLabel, { 16.0f, centreY - half - 22.0f, 260.0f, 14.0f },
-                              light ? towardBlack (accentStart, 0.42f) : accentStart,
-                              10.5f, 3.0f, juce::Justification::centredLeft);
+    // The same as drawTrackedBoldText at 10.5, without building the font every frame.
+    g.setColour (light ? towardBlack (accentStart, 0.42f) : accentStart);
+    vav::drawTrackedText (g, targetLabel, { 16.0f, centreY - half - 22.0f, 260.0f, 14.0f },
+                          captionFont, 3.0f, juce::Justification::centredLeft);
 
     // Columns, oldest first; the newest ends at the right edge.
     const auto count = history.count;
@@ -262,13 +266,13 @@ void ZavaScreen::paint (juce::Graphics& g)
     g.fillPath (zeroDashes);
 
     g.setColour (juce::Colour (palette.textSecondary));
-    g.setFont (vav::makeFont (9.5f, vav::FontWeights::regular));
-    g.drawText ("0 dB", juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
+    g.setFont (zeroLabelFont);
+    g.drawText (zeroLabel, juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
                 juce::Justification::centredRight, true);
 
     g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
-    vav::drawTrackedText (g, "ZAVA (dB)", { 16.0f, 236.0f, 200.0f, 14.0f },
-                          vav::makeFont (10.5f, vav::FontWeights::bold), 3.0f, juce::Justification::centredLeft);
+    vav::drawTrackedText (g, stripCaption, { 16.0f, 236.0f, 200.0f, 14.0f },
+                          captionFont, 3.0f, juce::Justification::centredLeft);
 
     if (count > 1)
     {
@@ -293,10 +297,10 @@ void ZavaScreen::paint (juce::Graphics& g)
         g.strokePath (gainCurve, narrow);
     }
 
-    auto legendX = drawLegend (g, legendLeft, "ORIGINAL", false);
-    drawLegend (g, legendX, "LEVELED", true);
+    auto legendX = drawLegend (g, legendLeft, originalLegend, false);
+    drawLegend (g, legendX, leveledLegend, true);
 
     g.setColour (juce::Colour (palette.textSecondary));
     vav::drawTrackedText (g, getHintText (automationOutOn), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
-                          vav::makeFont (9.0f, vav::FontWeights::bold), 1.8f, juce::Justification::centredRight);
+                          hintFont, 1.8f, juce::Justification::centredRight);
 }

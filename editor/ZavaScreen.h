@@ -67,6 +67,9 @@ private:
 
     // Everything below is paint scratch: kept between paints so that a frame
     // reuses the storage of the last one instead of allocating anew.
+    juce::Font captionFont, legendFont, hintFont, zeroLabelFont;
+    const juce::String zeroLabel { "0 dB" }, stripCaption { "ZAVA (dB)" };
+    const juce::String originalLegend { "ORIGINAL" }, leveledLegend { "LEVELED" };
     juce::String hintOn, hintOff;
     juce::String targetLabel;
     float targetLabelDb = std::numeric_limits<float>::quiet_NaN();

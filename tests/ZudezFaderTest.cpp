@@ -90,6 +90,62 @@ namespace
         return bounds;
     }
 
+    /** A software renderer that also remembers the fill and bounds of every path it fills. */
+    class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        struct Fill
+        {
+            juce::FillType fill;
+            juce::Rectangle<float> bounds;
+        };
+
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFill (const juce::FillType& newFill) override
+        {
+            current = newFill;
+            juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
+        }
+
+        void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
+        {
+            fills.push_back ({ current, path.getBounds().transformedBy (transform) });
+            juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
+        }
+
+        std::vector<Fill> fills;
+
+    private:
+        juce::FillType current;
+    };
+
+    /** The gain fill: the only path filled 10 wide on the track's left edge
+        that is not the track itself. */
+    RecordingContext::Fill recordGainFill (float gainDb)
+    {
+        ZudezFader fader;
+        fader.setSize (faderWidth, faderHeight);
+        fader.shownGainDb = gainDb;
+
+        juce::Image image (juce::Image::ARGB, faderWidth, faderHeight, true);
+        RecordingContext context (image);
+        {
+            juce::Graphics g (context);
+            fader.paint (g);
+        }
+
+        std::vector<RecordingContext::Fill> candidates;
+
+        for (const auto& f : context.fills)
+            if (std::abs (f.bounds.getX() - (float) (centreX - 5)) < 0.01f && std::abs (f.bounds.getWidth() - 10.0f) < 0.01f
+                && f.bounds.getY() > 34.5f)
+                candidates.push_back (f);
+
+        EXPECT_EQ (candidates.size(), 1u);
+        return candidates.empty() ? RecordingContext::Fill {} : candidates.front();
+    }
+
     class ZudezFaderThemeTest : public ::testing::TestWithParam<bool>
     {
     protected:
@@ -227,6 +283,38 @@ TEST_P (ZudezFaderThemeTest, GainFillRunsFromZeroToTheThumbWithAccentStartOnTop)
     // Beyond +12 dB the fill reaches the top of the scale.
     const auto beyond = paintFader (14.0f, 6.0f);
     EXPECT_LE (rgbDifference (beyond.getPixelAt (centreX, 70), colourAt (70.0f, 40.0f, 179.0f)), 4);
+}
+
+TEST (ZudezFaderGeometry, GainFillSpansZeroToTheThumbPlusOneUnit)
+{
+    ThemeScope theme (false);
+
+    const struct { float gainDb, top, height; } cases[] = {
+        { 6.0f, 109.5f, 70.5f }, { -6.0f, 179.0f, 70.5f }, { 20.0f, 40.0f, 140.0f }, { 0.0f, 179.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fill = recordGainFill (c.gainDb);
+        EXPECT_NEAR (fill.bounds.getY(), c.top, 1.0e-3f) << c.gainDb << " dB";
+        EXPECT_NEAR (fill.bounds.getHeight(), c.height, 1.0e-3f) << c.gainDb << " dB";
+
+        if (c.gainDb == 0.0f)
+        {
+            // No length to grade over: the one-unit line shows the start colour.
+            EXPECT_TRUE (fill.fill.isColour());
+            EXPECT_EQ (fill.fill.colour, accentStart());
+            continue;
+        }
+
+        ASSERT_TRUE (fill.fill.isGradient()) << c.gainDb << " dB";
+        const auto& gradient = *fill.fill.gradient;
+        EXPECT_EQ (gradient.getColour (0), accentStart());
+        EXPECT_EQ (gradient.getColour (gradient.getNumColours() - 1), accentEnd());
+        EXPECT_FLOAT_EQ (gradient.point1.y, c.top);
+        EXPECT_FLOAT_EQ (gradient.point2.y, c.top + c.height - 1.0f);
+        EXPECT_FLOAT_EQ (gradient.point1.x, (float) centreX);
+    }
 }
 
 TEST_P (ZudezFaderThemeTest, RangeBandAndMarksSpanPlusMinusTheRange)
