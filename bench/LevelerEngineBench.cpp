@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -9,9 +10,12 @@ namespace
 {
     constexpr double benchSampleRate = 48000.0;
 
-    /** A voiced tone at about −30 dB whose loudness comes and goes like syllables. */
+    /** One second of a voice: syllables of a voiced sound whose loudness drifts,
+        with a pause, so that the gain keeps moving as it does in use. */
     void fillWithVoice (juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels, float frequency)
     {
+        const float twoPi = juce::MathConstants<float>::twoPi;
+
         for (int channel = firstChannel; channel < firstChannel + numChannels; ++channel)
         {
             auto* data = buffer.getWritePointer (channel);
@@ -19,10 +23,10 @@ namespace
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
                 const float t = (float) i / (float) benchSampleRate;
-                const float syllable = 0.6f + 0.4f * std::sin (2.0f * juce::MathConstants<float>::pi * 4.0f * t);
-                const float voice = std::sin (2.0f * juce::MathConstants<float>::pi * frequency * t)
-                                    + 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 2.0f * frequency * t);
-                data[i] = 0.03f * syllable * voice;
+                const float syllable = std::max (0.0f, std::sin (twoPi * 3.5f * t));
+                const float phrase = t < 0.8f ? 0.2f + t : 0.0f;
+                const float voice = std::sin (twoPi * frequency * t) + 0.5f * std::sin (twoPi * 2.0f * frequency * t);
+                data[i] = 0.05f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
             }
         }
     }
@@ -58,22 +62,31 @@ namespace
         processor->prepareToPlay (benchSampleRate, blockSize);
 
         const int totalChannels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
-        juce::AudioBuffer<float> buffer (totalChannels, blockSize);
-        fillWithVoice (buffer, 0, mainChannels, 180.0f);
+        juce::AudioBuffer<float> source (totalChannels, (int) benchSampleRate);
+        source.clear();
+        fillWithVoice (source, 0, mainChannels, 180.0f);
 
         if (withSidechain)
-            fillWithVoice (buffer, mainChannels, 2, 97.0f);
+            fillWithVoice (source, mainChannels, 2, 97.0f);
 
+        juce::AudioBuffer<float> buffer (totalChannels, blockSize);
         juce::MidiBuffer midi;
+        int position = 0;
 
-        // The block is processed in place again and again: the engine's cost does
-        // not depend on the sample values (denormals are off inside processBlock),
-        // and the leveled voice stays near the target.
+        // Every block is fresh audio, copied from the source as a host would fill
+        // its buffer; the copy is a small part of the time measured.
         for (auto _ : state)
         {
+            if (position + blockSize > source.getNumSamples())
+                position = 0;
+
+            for (int channel = 0; channel < totalChannels; ++channel)
+                buffer.copyFrom (channel, 0, source, channel, position, blockSize);
+
             processor->processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             benchmark::ClobberMemory();
+            position += blockSize;
         }
 
         const auto frames = (double) blockSize;

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define VAV_ENGINE_SSE 1
+#else
+ #define VAV_ENGINE_SSE 0
+#endif
+
 // Every formula below is evaluated in float and in the order it is written, so
 // that the same input gives the same output bits on every build; keep it so
 // when touching the arithmetic (no reassociation, no fused multiply-adds).
@@ -52,6 +59,132 @@ namespace
     }
 
     constexpr float powerFloor = 1e-12f;
+
+    /** The detector's running values, held in registers over one step. */
+    struct DetectorState
+    {
+        float prevInput, highPass, lowPass, squares, lowSquares, sideSquares;
+        float highPassCoeff, lowPassCoeff;
+    };
+
+    /** The applied gains' running values and goals over one step. */
+    struct RampState
+    {
+        float smoothed, output, goal, outTarget, outCoef;
+    };
+
+    /** Runs the detector over one step's input, or the gain ramps over one step,
+        or both side by side; the gains applied to each sample go to gains. */
+    template <bool analyse, bool apply, bool withSide, bool moveOutput>
+    void runChains (const float* x, const float* sideSquares, int m, DetectorState& d, RampState& r, float* gains) noexcept
+    {
+        float prevInput = d.prevInput, y = d.highPass, low = d.lowPass;
+        float squares = d.squares, lowSquares = d.lowSquares, side = d.sideSquares;
+        const float a = d.highPassCoeff, b = d.lowPassCoeff;
+        float smoothed = r.smoothed, output = r.output;
+        const float goal = r.goal, outTarget = r.outTarget, outCoef = r.outCoef;
+
+        for (int j = 0; j < m; ++j)
+        {
+            if constexpr (analyse)
+            {
+                const float input = x[j];
+                y = ((input + y) - prevInput) * a;
+                prevInput = input;
+                squares += y * y;
+                low = (y - low) * b + low;
+                lowSquares += low * low;
+
+                if constexpr (withSide)
+                    side += sideSquares[j];
+            }
+
+            if constexpr (apply)
+            {
+                smoothed = (goal - smoothed) * 0.03125f + smoothed;
+
+                // Once the output gain has arrived it no longer changes at all.
+                if constexpr (moveOutput)
+                    output = (outTarget - output) * outCoef + output;
+
+                gains[j] = output * smoothed;
+            }
+        }
+
+        d.prevInput = prevInput;
+        d.highPass = y;
+        d.lowPass = low;
+        d.squares = squares;
+        d.lowSquares = lowSquares;
+        d.sideSquares = side;
+        r.smoothed = smoothed;
+        r.output = output;
+    }
+
+    /** Multiplies the samples by their gains and keeps the largest magnitudes
+        before and after. A maximum does not depend on the order it is taken in. */
+    template <bool stereo>
+    void applyGains (float* c0, float* c1, const float* gains, int m, float& inPeak, float& outPeak) noexcept
+    {
+        int j = 0;
+        float in = inPeak, out = outPeak;
+
+       #if VAV_ENGINE_SSE
+        const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 inMax = _mm_setzero_ps(), outMax = _mm_setzero_ps();
+
+        for (; j + 4 <= m; j += 4)
+        {
+            const __m128 g = _mm_loadu_ps (gains + j);
+            const __m128 v0 = _mm_loadu_ps (c0 + j);
+            const __m128 w0 = _mm_mul_ps (v0, g);
+            _mm_storeu_ps (c0 + j, w0);
+            // The magnitude goes first: a NaN in it loses against the maximum so far.
+            inMax = _mm_max_ps (_mm_and_ps (v0, magnitudeMask), inMax);
+            outMax = _mm_max_ps (_mm_and_ps (w0, magnitudeMask), outMax);
+
+            if constexpr (stereo)
+            {
+                const __m128 v1 = _mm_loadu_ps (c1 + j);
+                const __m128 w1 = _mm_mul_ps (v1, g);
+                _mm_storeu_ps (c1 + j, w1);
+                inMax = _mm_max_ps (_mm_and_ps (v1, magnitudeMask), inMax);
+                outMax = _mm_max_ps (_mm_and_ps (w1, magnitudeMask), outMax);
+            }
+        }
+
+        alignas (16) float lanes[8];
+        _mm_store_ps (lanes, inMax);
+        _mm_store_ps (lanes + 4, outMax);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            in = larger (lanes[lane], in);
+            out = larger (lanes[lane + 4], out);
+        }
+       #endif
+
+        for (; j < m; ++j)
+        {
+            const float v0 = c0[j];
+            const float w0 = v0 * gains[j];
+            c0[j] = w0;
+            in = larger (std::abs (v0), in);
+            out = larger (std::abs (w0), out);
+
+            if constexpr (stereo)
+            {
+                const float v1 = c1[j];
+                const float w1 = v1 * gains[j];
+                c1[j] = w1;
+                in = larger (std::abs (v1), in);
+                out = larger (std::abs (w1), out);
+            }
+        }
+
+        inPeak = in;
+        outPeak = out;
+    }
 }
 
 //==============================================================================
@@ -84,6 +217,7 @@ void LevelerEngine::prepare (double newSampleRate, int newNumChannels) noexcept
     lowPassCoeff = 1.0f - (float) std::exp (-5654.8667764616275 / sampleRate);
 
     resetDetectorAndGain();
+    smoothedGain = 1.0f;
     stepPosition = 0;
 
     outputGain = powf (10.0f, settings.outputDb / 20.0f);
@@ -106,7 +240,6 @@ void LevelerEngine::resetDetectorAndGain() noexcept
     fastPower = 0.0f;
     lowPassState = 0.0f;
     sidechainAverageDb = -30.0f;
-    smoothedGain = 1.0f;
     targetGain = 1.0f;
 }
 
@@ -149,101 +282,156 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
     float* const ch1 = stereo ? mainChannels[1] : nullptr;
     const float* const sc0 = numSidechain >= 1 ? sidechainChannels[0] : nullptr;
     const float* const sc1 = numSidechain >= 2 ? sidechainChannels[1] : nullptr;
+    constexpr bool withSide = numSidechain > 0;
 
     const float outTarget = powf (10.0f, settings.outputDb / 20.0f);
     const float outCoef = outputCoeff;
-    const float a = highPassCoeff;
-    const float b = lowPassCoeff;
 
-    for (int start = 0; start < numSamples;)
+    // The detector of a step and the gain ramp of the step two before it are
+    // separate chains of dependent arithmetic; running them side by side lets the
+    // processor overlap them, and leaves the gain law of the step in between time
+    // to finish. Within each chain the arithmetic is that of the plain
+    // sample-by-sample description, in the same order, so the results are too.
+    float detectorInput[controlStepSamples];
+    float sideSquares[controlStepSamples];
+    float gains[controlStepSamples];
+
+    auto loadStep = [&] (int start, int m) -> const float*
+    {
+        if constexpr (numSidechain == 2)
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                const float s = (sc0[start + j] + sc1[start + j]) * 0.5f;
+                sideSquares[j] = s * s;
+            }
+        }
+        else if constexpr (numSidechain == 1)
+        {
+            for (int j = 0; j < m; ++j)
+                sideSquares[j] = sc0[start + j] * sc0[start + j];
+        }
+
+        if constexpr (stereo)
+        {
+            for (int j = 0; j < m; ++j)
+                detectorInput[j] = (ch0[start + j] + ch1[start + j]) * 0.5f;
+
+            return detectorInput;
+        }
+        else
+        {
+            return ch0 + start;
+        }
+    };
+
+    /** A step analysed whose gain is still to be applied. */
+    struct PendingStep
+    {
+        int start, length;
+        float goal;
+        bool restart;
+    };
+
+    auto run = [&] (const float* x, int analyseLength, const PendingStep* toApply)
+    {
+        DetectorState detector { highPassPrevInput, highPassState, lowPassState, stepSquares, stepLowSquares,
+                                 stepSidechainSquares, highPassCoeff, lowPassCoeff };
+        RampState ramp { smoothedGain, outputGain, 0.0f, outTarget, outCoef };
+        bool outputMoving = false;
+
+        if (toApply != nullptr)
+        {
+            if (toApply->restart)
+                ramp.smoothed = 1.0f;
+
+            ramp.goal = toApply->goal;
+            outputMoving = (outTarget - outputGain) * outCoef + outputGain != outputGain;
+        }
+
+        if (toApply == nullptr)
+            runChains<true, false, withSide, false> (x, sideSquares, analyseLength, detector, ramp, gains);
+        else if (x == nullptr)
+            outputMoving ? runChains<false, true, false, true> (x, sideSquares, toApply->length, detector, ramp, gains)
+                         : runChains<false, true, false, false> (x, sideSquares, toApply->length, detector, ramp, gains);
+        else
+            outputMoving ? runChains<true, true, withSide, true> (x, sideSquares, analyseLength, detector, ramp, gains)
+                         : runChains<true, true, withSide, false> (x, sideSquares, analyseLength, detector, ramp, gains);
+
+        if (x != nullptr)
+        {
+            highPassPrevInput = detector.prevInput;
+            highPassState = detector.highPass;
+            lowPassState = detector.lowPass;
+            stepSquares = detector.squares;
+            stepLowSquares = detector.lowSquares;
+            stepSidechainSquares = detector.sideSquares;
+        }
+
+        if (toApply != nullptr)
+        {
+            smoothedGain = ramp.smoothed;
+            outputGain = ramp.output;
+            applyGains<stereo> (ch0 + toApply->start, stereo ? ch1 + toApply->start : nullptr, gains,
+                                toApply->length, blockInputPeak, blockOutputPeak);
+        }
+    };
+
+    PendingStep pending[2];
+    int numPending = 0;
+
+    for (int position = 0; position < numSamples;)
     {
         // A block that begins inside a step first finishes that step, so every
         // sample passes the detector whatever the host's block size.
-        const int m = std::min (controlStepSamples - stepPosition, numSamples - start);
+        const int m = std::min (controlStepSamples - (position == 0 ? stepPosition : 0), numSamples - position);
+        const float* const x = loadStep (position, m);
 
+        if (numPending == 2)
         {
-            float prevInput = highPassPrevInput, y = highPassState, low = lowPassState;
-            float squares = stepSquares, lowSquares = stepLowSquares, sideSquares = stepSidechainSquares;
-
-            for (int j = start; j < start + m; ++j)
+            if (pending[0].length == m)
             {
-                const float x = stereo ? (ch0[j] + ch1[j]) * 0.5f : ch0[j];
-                y = ((x + y) - prevInput) * a;
-                prevInput = x;
-                squares += y * y;
-                low = (y - low) * b + low;
-                lowSquares += low * low;
-
-                if constexpr (numSidechain == 2)
-                {
-                    const float s = (sc0[j] + sc1[j]) * 0.5f;
-                    sideSquares += s * s;
-                }
-                else if constexpr (numSidechain == 1)
-                {
-                    const float s = sc0[j];
-                    sideSquares += s * s;
-                }
+                run (x, m, pending);
+            }
+            else
+            {
+                run (nullptr, 0, pending);
+                run (x, m, nullptr);
             }
 
-            highPassPrevInput = prevInput;
-            highPassState = y;
-            lowPassState = low;
-            stepSquares = squares;
-            stepLowSquares = lowSquares;
-            stepSidechainSquares = sideSquares;
+            pending[0] = pending[1];
+            numPending = 1;
         }
-
-        moveGain (m, numSidechain > 0);
-
+        else
         {
-            const float gainGoal = targetGain;
-            float smoothed = smoothedGain, output = outputGain;
-            float inPeak0 = blockInputPeak, outPeak0 = blockOutputPeak;
-            float inPeak1 = 0.0f, outPeak1 = 0.0f;
-
-            for (int j = start; j < start + m; ++j)
-            {
-                smoothed = (gainGoal - smoothed) * 0.03125f + smoothed;
-                output = (outTarget - output) * outCoef + output;
-                const float gain = output * smoothed;
-
-                const float v0 = ch0[j];
-                const float w0 = v0 * gain;
-                inPeak0 = larger (std::abs (v0), inPeak0);
-                outPeak0 = larger (std::abs (w0), outPeak0);
-                ch0[j] = w0;
-
-                if constexpr (stereo)
-                {
-                    const float v1 = ch1[j];
-                    const float w1 = v1 * gain;
-                    inPeak1 = larger (std::abs (v1), inPeak1);
-                    outPeak1 = larger (std::abs (w1), outPeak1);
-                    ch1[j] = w1;
-                }
-            }
-
-            smoothedGain = smoothed;
-            outputGain = output;
-            blockInputPeak = larger (inPeak1, inPeak0);
-            blockOutputPeak = larger (outPeak1, outPeak0);
+            run (x, m, nullptr);
         }
 
-        stepPosition = (stepPosition + m) % controlStepSamples;
-        start += m;
+        const bool restart = moveGain (m, withSide);
+        pending[numPending++] = { position, m, targetGain, restart };
+        position += m;
     }
+
+    for (int i = 0; i < numPending; ++i)
+        run (nullptr, 0, pending + i);
+
+    stepPosition = (stepPosition + numSamples) % controlStepSamples;
 }
 
-void LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcept
+bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcept
 {
     const auto c = numStepSamples == controlStepSamples ? fullStepCoefficients[styleIndex (settings.style)]
                                                         : makeStepCoefficients (sampleRate, numStepSamples, settings.style);
     const float m = (float) numStepSamples;
 
-    slowPower = (stepSquares / m - slowPower) * c.cSlow + slowPower;
-    fastPower = (stepSquares / m - fastPower) * c.cFast + fastPower;
-    fastLowPower = (stepLowSquares / m - fastLowPower) * c.cFast + fastLowPower;
+    // Dividing by 32 and multiplying by 1/32 give the same bits; the multiply is quicker.
+    const bool fullStep = numStepSamples == controlStepSamples;
+    const float meanSquare = fullStep ? stepSquares * 0.03125f : stepSquares / m;
+    const float meanLowSquare = fullStep ? stepLowSquares * 0.03125f : stepLowSquares / m;
+
+    slowPower = (meanSquare - slowPower) * c.cSlow + slowPower;
+    fastPower = (meanSquare - fastPower) * c.cFast + fastPower;
+    fastLowPower = (meanLowSquare - fastLowPower) * c.cFast + fastLowPower;
     stepSquares = 0.0f;
     stepLowSquares = 0.0f;
 
@@ -321,12 +509,13 @@ void LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcep
                         && std::isfinite (currentLevelDb) && std::isfinite (currentTargetDb)
                         && std::isfinite (currentGainDb) && std::isfinite (targetGain);
 
-    if (! finite)
-    {
-        resetDetectorAndGain();
-        currentLevelDb = 10.0f * log10f (powerFloor);
-        currentTargetDb = settings.targetDb;
-    }
+    if (finite)
+        return false;
+
+    resetDetectorAndGain();
+    currentLevelDb = 10.0f * log10f (powerFloor);
+    currentTargetDb = settings.targetDb;
+    return true;
 }
 
 void LevelerEngine::publishReadings() noexcept

@@ -105,6 +105,6 @@ private:
     void processSteps (float* const* mainChannels, int numSamples, const float* const* sidechainChannels) noexcept;
 
     void resetDetectorAndGain() noexcept;
-    void moveGain (int numStepSamples, bool sidechainPresent) noexcept;
+    bool moveGain (int numStepSamples, bool sidechainPresent) noexcept;
     void publishReadings() noexcept;
 };
