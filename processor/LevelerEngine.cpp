@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -59,6 +61,45 @@ namespace
     }
 
     constexpr float powerFloor = 1e-12f;
+
+    /** 10 log10 (power) for a positive normal power, within 0.001 dB. */
+    float approximateDecibels (float power) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &power, sizeof (bits));
+        const int exponent = (int) ((bits >> 23) & 0xff) - 127;
+        bits = (bits & 0x007fffffu) | 0x3f800000u;
+        float mantissa;
+        std::memcpy (&mantissa, &bits, sizeof (mantissa));
+
+        // log2 of the mantissa (1 ... 2) by the series of atanh.
+        const float t = (mantissa - 1.0f) / (mantissa + 1.0f);
+        const float t2 = t * t;
+        const float log2Mantissa = t * (2.8853901f + t2 * (0.9617967f + t2 * (0.5770780f + t2 * 0.4121986f)));
+        return ((float) exponent + log2Mantissa) * 3.0103000f;
+    }
+
+    /** Whether 10 log10f (power) is above both limits. The logarithm is only
+        worked out when the power is too close to a limit to tell without it. */
+    bool isAboveBoth (float power, float limitA, float limitB) noexcept
+    {
+        const float limit = limitA > limitB ? limitA : limitB;
+
+        if (power <= std::numeric_limits<float>::max() && power >= std::numeric_limits<float>::min())
+        {
+            constexpr float margin = 0.01f;
+            const float estimate = approximateDecibels (power);
+
+            if (estimate > limit + margin)
+                return true;
+
+            if (estimate < limit - margin)
+                return false;
+        }
+
+        const float decibels = 10.0f * log10f (power);
+        return decibels > limitA && decibels > limitB;
+    }
 
     /** The detector's running values, held in registers over one step. */
     struct DetectorState
@@ -241,6 +282,7 @@ void LevelerEngine::resetDetectorAndGain() noexcept
     lowPassState = 0.0f;
     sidechainAverageDb = -30.0f;
     targetGain = 1.0f;
+    targetGainDb = 0.0f;
 }
 
 //==============================================================================
@@ -284,7 +326,13 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
     const float* const sc1 = numSidechain >= 2 ? sidechainChannels[1] : nullptr;
     constexpr bool withSide = numSidechain > 0;
 
-    const float outTarget = powf (10.0f, settings.outputDb / 20.0f);
+    if (! (settings.outputDb == outputTargetDb))
+    {
+        outputTarget = powf (10.0f, settings.outputDb / 20.0f);
+        outputTargetDb = settings.outputDb;
+    }
+
+    const float outTarget = outputTarget;
     const float outCoef = outputCoeff;
 
     // The detector of a step and the gain ramp of the step two before it are
@@ -435,7 +483,6 @@ bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcep
     stepSquares = 0.0f;
     stepLowSquares = 0.0f;
 
-    const float fastDb = 10.0f * log10f (fastPower + powerFloor);
     const bool voiced = fastLowPower > 0.3f * fastPower;
 
     currentLevelDb = 10.0f * log10f (slowPower + powerFloor);
@@ -460,7 +507,7 @@ bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcep
     const float gate = (settings.targetDb - rangeDb) - 14.0f;
     const float dt = c.dt;
     const float gainTime = gainTimeFactor (settings.style) * (0.6f - settings.speed * 0.54f);
-    const bool active = fastDb > gate && fastDb > currentLevelDb - 12.0f;
+    const bool active = isAboveBoth (fastPower + powerFloor, gate, currentLevelDb - 12.0f);
 
     if (active && (voiced || ! settings.breathGuard))
     {
@@ -497,7 +544,13 @@ bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcep
     }
 
     currentGainDb = limit (currentGainDb, -rangeDb, rangeDb);
-    targetGain = powf (10.0f, currentGainDb / 20.0f);
+    // A gain that has not moved (held, or at the edge of the range) has the same
+    // linear value as before.
+    if (! (currentGainDb == targetGainDb))
+    {
+        targetGain = powf (10.0f, currentGainDb / 20.0f);
+        targetGainDb = currentGainDb;
+    }
 
     // One NaN or infinite sample would otherwise stay in the filters and powers
     // for good. Starting the detector afresh costs a moment of leveling; the bad

@@ -100,6 +100,12 @@ public:
     StepCoefficients fullStepCoefficients[3];
     float outputCoeff = 0.0f;
 
+    // The last converted gains: a power of ten is only worked out again when
+    // its decibels have changed.
+    float targetGainDb = 0.0f;
+    float outputTarget = 1.0f;
+    float outputTargetDb = 0.0f;
+
 private:
     template <bool stereo, int numSidechain>
     void processSteps (float* const* mainChannels, int numSamples, const float* const* sidechainChannels) noexcept;
