@@ -26,7 +26,7 @@ namespace
                 const float syllable = std::max (0.0f, std::sin (twoPi * 3.5f * t));
                 const float phrase = t < 0.8f ? 0.2f + t : 0.0f;
                 const float voice = std::sin (twoPi * frequency * t) + 0.5f * std::sin (twoPi * 2.0f * frequency * t);
-                data[i] = 0.05f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
+                data[i] = 0.12f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
             }
         }
     }

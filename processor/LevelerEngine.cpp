@@ -381,6 +381,8 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
         bool restart;
     };
 
+    // Analyses x over analyseLength samples when x is given, and applies the gain
+    // of toApply when that is given; both at once when both are.
     auto run = [&] (const float* x, int analyseLength, const PendingStep* toApply)
     {
         DetectorState detector { highPassPrevInput, highPassState, lowPassState, stepSquares, stepLowSquares,
@@ -425,6 +427,9 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
         }
     };
 
+    // Short blocks have too few steps to gain from the longer lead.
+    const int firstStep = std::min (controlStepSamples - stepPosition, numSamples);
+    const int lead = numSamples - firstStep > 2 * controlStepSamples ? 2 : 1;
     PendingStep pending[2];
     int numPending = 0;
 
@@ -435,7 +440,7 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
         const int m = std::min (controlStepSamples - (position == 0 ? stepPosition : 0), numSamples - position);
         const float* const x = loadStep (position, m);
 
-        if (numPending == 2)
+        if (numPending == lead)
         {
             if (pending[0].length == m)
             {
@@ -448,7 +453,7 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
             }
 
             pending[0] = pending[1];
-            numPending = 1;
+            --numPending;
         }
         else
         {
@@ -544,6 +549,7 @@ bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcep
     }
 
     currentGainDb = limit (currentGainDb, -rangeDb, rangeDb);
+
     // A gain that has not moved (held, or at the edge of the range) has the same
     // linear value as before.
     if (! (currentGainDb == targetGainDb))

@@ -111,6 +111,10 @@ private:
     void processSteps (float* const* mainChannels, int numSamples, const float* const* sidechainChannels) noexcept;
 
     void resetDetectorAndGain() noexcept;
+
+    /** The gain law of one analysed step. Returns true when the step found a
+        non-finite value and started the detector and gain afresh, in which case
+        the applied gain of the step starts again from 1 as well. */
     bool moveGain (int numStepSamples, bool sidechainPresent) noexcept;
     void publishReadings() noexcept;
 };
