@@ -1,4 +1,5 @@
 #include "kit/Segmented.h"
+#include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "processor/Parameters.h"
 #include "processor/ZavaProcessor.h"
@@ -304,6 +305,25 @@ TEST_F (SegmentedTest, BoxSelectedSegmentGlowAndTextsInBothThemes)
         // The rounded box leaves its corners clear.
         EXPECT_EQ (pixelAt (image, 0.25f, 0.25f), clear);
         EXPECT_EQ (pixelAt (image, 287.75f, 37.75f), clear);
+
+        // An unselected segment's text: bold 11, tracked by 2, centred in the segment area.
+        juce::Image expected (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            g.fillAll (background);
+            g.setColour (secondary);
+            vav::drawTrackedText (g, "SPEECH", selector.getSegmentArea (2), vav::makeFont (11.0f, vav::FontWeights::bold),
+                                  2.0f, juce::Justification::centred);
+        }
+
+        int differing = 0;
+
+        for (int y = 6 * scale; y < 32 * scale; ++y)
+            for (int x = 196 * scale; x < 282 * scale; ++x)
+                differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "light " << light;
 
         // Texts: white on the selected segment, textSecondary on the others.
         const juce::Rectangle<float> textBand (0.0f, 12.0f, 0.0f, 14.0f);

@@ -1,3 +1,4 @@
+#include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/Toggle.h"
 #include "processor/Parameters.h"
@@ -259,24 +260,27 @@ TEST_F (ToggleTest, TrackThumbAndCaptionInBothThemes)
             EXPECT_TRUE (closeTo (pixelAt (offImage, p.x, p.y), p.colour, 3))
                 << "light " << light << ", off, " << p.what << ": " << pixelAt (offImage, p.x, p.y).toDisplayString (true);
 
-        // The caption: textPrimary ink starting at x 43, nothing of it before.
-        int firstInkColumn = -1, solidInk = 0;
+        // The caption: tracked by 2 in textPrimary, bold 10.5, from x 43 and centred vertically.
+        juce::Image expected (juce::Image::ARGB, offImage.getWidth(), offImage.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            g.setColour (juce::Colour (palette.textPrimary));
+            vav::drawTrackedText (g, "SIDECHAIN", { 43.0f, 0.0f, 87.0f, 22.0f },
+                                  vav::makeFont (10.5f, vav::FontWeights::bold), 2.0f, juce::Justification::centredLeft);
+        }
 
-        for (int px = 35 * scale; px < offImage.getWidth() && firstInkColumn < 0; ++px)
-            for (int py = 0; py < offImage.getHeight(); ++py)
-                if (offImage.getPixelAt (px, py).getAlpha() > 0)
-                {
-                    firstInkColumn = px;
-                    break;
-                }
+        int differing = 0, ink = 0;
 
-        for (int py = 0; py < offImage.getHeight(); ++py)
-            for (int px = 43 * scale; px < offImage.getWidth(); ++px)
-                solidInk += offImage.getPixelAt (px, py) == juce::Colour (palette.textPrimary) ? 1 : 0;
+        for (int y = 0; y < offImage.getHeight(); ++y)
+            for (int x = 35 * scale; x < offImage.getWidth(); ++x)
+            {
+                differing += offImage.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                ink += offImage.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            }
 
-        EXPECT_GE (firstInkColumn, 43 * scale) << "light " << light;
-        EXPECT_LT (firstInkColumn, 45 * scale) << "light " << light;
-        EXPECT_GT (solidInk, 50) << "light " << light;
+        EXPECT_EQ (differing, 0) << "light " << light;
+        EXPECT_GT (ink, 200) << "light " << light;
     }
 }
 
