@@ -35,14 +35,6 @@ public:
         processor.presetManager.currentPresetName = "Baseline";
         processor.autoOut = true;
         processor.getStateInformation (baseline);
-
-        folder = juce::File::createTempFile ("zava-fuzz");
-        folder.createDirectory();
-    }
-
-    ~FuzzHarness()
-    {
-        folder.deleteRecursively();
     }
 
     /** Hands the bytes to setStateInformation. */
@@ -83,7 +75,8 @@ public:
         if (problem.isNotEmpty())
             return problem;
 
-        const auto file = folder.getChildFile ("Fuzzed.zovi");
+        const juce::TemporaryFile temporary (presetFileExtension);
+        const auto& file = temporary.getFile();
 
         if (! file.replaceWithData (data, size))
             return "could not write the preset file";
@@ -92,6 +85,7 @@ public:
         const auto expectLoad = isAcceptablePresetFile (file);
         const auto loaded = processor.presetManager.loadPresetFile (file);
         const auto after = capture();
+        file.deleteFile();
 
         if (loaded != expectLoad)
             return loaded ? "a preset file with no preset root loaded" : "a preset file with a preset root did not load";
@@ -99,7 +93,7 @@ public:
         if (! loaded)
             return after == before ? juce::String() : "a preset file that did not load changed the processor";
 
-        if (after.presetName != "Fuzzed")
+        if (after.presetName != file.getFileNameWithoutExtension())
             return "a loaded preset file did not make its name current";
 
         if (after.autoOut != before.autoOut)
@@ -193,19 +187,33 @@ private:
         std::string text (bytes + 8, (size_t) juce::jmin (size - 8, length));
         text.resize (std::strlen (text.c_str()));
 
-        const auto xml = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+        const auto decoded = juce::String::fromUTF8 (text.c_str());
+
+        if (! isSafeToParseAsXml (decoded))
+            return false;
+
+        const auto xml = juce::parseXML (decoded);
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("ZOZOZIR");
     }
 
     static bool isAcceptablePresetFile (const juce::File& file)
     {
-        const auto xml = juce::parseXML (file);
+        if (file.getSize() > (juce::int64) PresetManager::maxPresetFileBytes)
+            return false;
+
+        const auto text = file.loadFileAsString();
+
+        if (! isSafeToParseAsXml (text))
+            return false;
+
+        const auto xml = juce::parseXML (text);
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("DARODIDEV");
     }
 
+    static constexpr const char* presetFileExtension = ".zovi";
+
     ZavaProcessor processor;
     juce::MemoryBlock baseline;
-    juce::File folder;
 
     JUCE_DECLARE_NON_COPYABLE (FuzzHarness)
 };

@@ -49,8 +49,25 @@ juce::Array<juce::File> PresetManager::listUserPresets()
 
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    juce::XmlDocument document (file);
-    const auto root = document.getDocumentElement();
+    // Read a bounded amount and parse it from memory: the parser, given the file,
+    // would follow a declaration in it to other files.
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
+
+    if (data.getSize() > maxPresetFileBytes)
+        return false;
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+
+    if (! isSafeToParseAsXml (text))
+        return false;
+
+    const auto root = juce::XmlDocument (text).getDocumentElement();
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
         return false;

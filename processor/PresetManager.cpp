@@ -8,6 +8,32 @@ void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainVa
     parameter.endChangeGesture();
 }
 
+bool isSafeToParseAsXml (const juce::String& text)
+{
+    static constexpr juce::juce_wchar declaration[] = { '<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E' };
+    constexpr int declarationLength = (int) std::size (declaration);
+
+    int openings = 0;
+    int matched = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '<' && ++openings > maxXmlMarkupOpenings)
+            return false;
+
+        // '<' occurs only at the start of the declaration, so a mismatch can only
+        // restart the match at a '<'.
+        matched = c == declaration[matched] ? matched + 1 : (c == '<' ? 1 : 0);
+
+        if (matched == declarationLength)
+            return false;
+    }
+
+    return true;
+}
+
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets)
     : parameters (&state), factoryPresets (std::move (presets))
 {

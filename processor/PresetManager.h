@@ -7,6 +7,21 @@
 /** Sets one parameter, clamped and snapped to its grid, as one complete host gesture. */
 void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainValue);
 
+/** The most '<' characters that isSafeToParseAsXml lets through. The product's own
+    documents hold about a dozen tags. */
+inline constexpr int maxXmlMarkupOpenings = 256;
+
+/** Whether text from outside (a state blob, a preset file) may go to JUCE's XML parser.
+
+    The parser recurses once per level of nesting, so a small file of deeply nested
+    tags exhausts the stack; and it follows document type declarations, whose entity
+    code can name other files. Neither belongs in this product's documents, so text
+    with a "<!DOCTYPE" or with more than maxXmlMarkupOpenings '<' characters, which
+    bounds the nesting, is refused. Both are looked for in the characters as the
+    parser decodes them.
+*/
+bool isSafeToParseAsXml (const juce::String& text);
+
 /** Keeps the factory presets and the name of the current preset, recalls presets,
     reads and writes the user preset files and runs the preset menu and its save dialog.
 
@@ -30,6 +45,9 @@ public:
     static constexpr const char* presetFileExtension = ".zovi";
     static constexpr const char* presetRootTag = "DARODIDEV";
     static constexpr const char* presetParameterTag = "P";
+
+    /** A preset file holds a few hundred bytes; anything far larger is not one. */
+    static constexpr size_t maxPresetFileBytes = 1 << 20;
 
     /** Return values of the save dialog's buttons. */
     static constexpr int saveButtonResult = 1;

@@ -142,13 +142,14 @@ void ZavaProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
-    // JUCE decodes the text up to the end of the blob, and a UTF-8 lead byte in
-    // the last place makes the decoder look past it. A zero-padded copy keeps
-    // every read inside memory we own, without changing what is decoded.
-    juce::MemoryBlock padded (data, (size_t) sizeInBytes);
-    padded.setSize ((size_t) sizeInBytes + 4, true);
+    // The text that getXmlFromBinary will parse, checked before it does.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-    const auto xml = getXmlFromBinary (padded.getData(), sizeInBytes);
+    if (length > 0 && ! isSafeToParseAsXml (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length))))
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;

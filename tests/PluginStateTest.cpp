@@ -208,6 +208,10 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
         { "not XML", makeBlob ("preset=Changed") },
         { "other root tag", makeBlob ("<OTHER preset=\"Changed\" autoOut=\"0\"><PARAM id=\"target\" value=\"-30\"/></OTHER>") },
         { "root tag with a prefix", makeBlob ("<ZOZOZIRX preset=\"Changed\" autoOut=\"0\"/>") },
+        { "document type declaration",
+          makeBlob ("<!DOCTYPE ZOZOZIR [<!ENTITY n \"Changed\">]><ZOZOZIR preset=\"&n;\" autoOut=\"0\"/>") },
+        { "nested too deeply", makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\">" + juce::String::repeatedString ("<a>", 300)
+                                         + juce::String::repeatedString ("</a>", 300) + "</ZOZOZIR>") },
     };
 
     moveAwayFromDefaults();
@@ -349,4 +353,12 @@ TEST_F (PluginState, TruncatedUtf8AtTheEndOfTheBlobIsRead)
     apply (processor, blob);
 
     EXPECT_EQ (processor.presetManager.currentPresetName, juce::String::fromUTF8 ("Caf\xc3\xa9"));
+}
+
+TEST_F (PluginState, ModerateNestingIsStillRead)
+{
+    apply (processor, makeBlob ("<ZOZOZIR preset=\"Nested\">" + juce::String::repeatedString ("<a>", 100)
+                                + juce::String::repeatedString ("</a>", 100) + "</ZOZOZIR>"));
+
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Nested");
 }

@@ -204,6 +204,15 @@ TEST_F (PresetFiles, ReaderIsLenient)
           { { "target", -24.0f } } },
         { "not XML", "Broken.zovi", "<DARODIDEV><P id=\"target\" v=\"-30\"", false, { { "target", -24.0f } } },
         { "empty file", "Nothing.zovi", "", false, {} },
+        { "document type declaration", "Declared.zovi",
+          "<!DOCTYPE DARODIDEV SYSTEM \"/dev/zero\"><DARODIDEV><P id=\"target\" v=\"-30\"/></DARODIDEV>", false,
+          { { "target", -24.0f } } },
+        { "nested too deeply", "Deep.zovi",
+          "<DARODIDEV><P id=\"target\" v=\"-30\"/>" + juce::String::repeatedString ("<P>", 300) + "</DARODIDEV>", false,
+          { { "target", -24.0f } } },
+        { "far larger than a preset", "Large.zovi",
+          presetDocument ("<P id=\"target\" v=\"-30\"/>" + juce::String::repeatedString (" ", 1 << 20)), false,
+          { { "target", -24.0f } } },
     };
 
     for (const auto& c : cases)
@@ -223,6 +232,65 @@ TEST_F (PresetFiles, ReaderIsLenient)
     }
 
     EXPECT_EQ (presetFolder().getChildFile ("Live.Vocal.zovi").getFileNameWithoutExtension(), "Live.Vocal");
+}
+
+TEST_F (PresetFiles, ReaderDecodesByteOrderMarks)
+{
+    const auto xml = juce::String ("<DARODIDEV><P id=\"target\" v=\"-21\"/></DARODIDEV>");
+
+    juce::MemoryOutputStream utf16le, utf16be, utf8;
+    utf16le.writeShort ((short) 0xfeff);
+    utf16be.writeShortBigEndian ((short) 0xfeff);
+
+    for (auto p = xml.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (short) p.getAndAdvance();
+        utf16le.writeShort (c);
+        utf16be.writeShortBigEndian (c);
+    }
+
+    utf8.write ("\xef\xbb\xbf", 3);
+    utf8 << xml;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "UTF-16 little-endian", utf16le.getMemoryBlock() },
+        { "UTF-16 big-endian", utf16be.getMemoryBlock() },
+        { "UTF-8", utf8.getMemoryBlock() },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        setPlainValue (processor, "target", -24.0f);
+        const auto file = presetFolder().getChildFile ("Marked.zovi");
+        presetFolder().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_TRUE (presets.loadPresetFile (file)) << name;
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -21.0f) << name;
+    }
+}
+
+TEST (XmlSafety, RefusesDeclarationsAndDeepNesting)
+{
+    const std::pair<juce::String, bool> cases[] = {
+        { "<A><B/></A>", true },
+        { juce::String::repeatedString ("<", maxXmlMarkupOpenings), true },
+        { juce::String::repeatedString ("<", maxXmlMarkupOpenings + 1), false },
+        { "<?xml version=\"1.0\"?><!DOCTYPE A><A/>", false },
+        { "<A><!DOCTYPE A></A>", false },
+        { "<<!DOCTYPE", false },
+        { "<!doctype A><A/>", true },
+        { "<!DOC TYPE A><A/>", true },
+        { "<!-- DOCTYPE --><A/>", true },
+        // An overlong encoding that the parser reads as '<'.
+        { juce::String::fromUTF8 ("<A>\xc0\xbc!DOCTYPE", 13), false },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings + 1), false },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings), true },
+        { "", true },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (isSafeToParseAsXml (text), expected) << text.substring (0, 40);
 }
 
 TEST_F (PresetFiles, MissingFileChangesNothing)
