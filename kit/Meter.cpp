@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vav
 {
@@ -101,9 +102,16 @@ namespace vav
             heldPeak = blockPeak;
             holdTicks = peakHoldTicks;
         }
-        else if (--holdTicks <= 0)
+        else
         {
-            heldPeak *= peakHoldDecay;
+            // The count keeps falling while no new peak comes. Under endless silence a held
+            // peak decays to the smallest denormal and stays there (0.9 of it rounds back), so
+            // without a new peak the count would one day run off the end of int.
+            if (holdTicks > std::numeric_limits<int>::min())
+                --holdTicks;
+
+            if (holdTicks <= 0)
+                heldPeak *= peakHoldDecay;
         }
     }
 }

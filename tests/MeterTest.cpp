@@ -440,6 +440,21 @@ TEST (MeterBallistics, TheLevelFallsToTheBlockPeakAndAnEqualPeakReArmsTheHold)
     }
 }
 
+TEST (MeterBallistics, EndlessSilenceNeitherReArmsNorOverflowsTheCount)
+{
+    // The held peak settles on the smallest denormal: 0.9 of it rounds back up.
+    float level = 0.0f, held = std::numeric_limits<float>::denorm_min();
+    int ticks = std::numeric_limits<int>::min() + 1;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        vav::advanceMeterBallistics (0.0f, level, held, ticks);
+        EXPECT_EQ (ticks, std::numeric_limits<int>::min());
+        EXPECT_EQ (held, std::numeric_limits<float>::denorm_min());
+        EXPECT_EQ (vav::gainToMeterPosition (held, vav::meterFloorDb), 0.0f);
+    }
+}
+
 TEST (MeterBallistics, ASteadySignalStopsRepaintingTheMeter)
 {
     WatchedMeter watched;
