@@ -22,6 +22,8 @@ namespace vav
         void setLevels (float newLevel, float newPeak);
 
         const juce::String caption;
+
+        /** What is shown, in meter positions; both change only through setLevels. */
         float level = 0.0f;
         float peak = -1.0f;
 

@@ -52,8 +52,7 @@ namespace
         WatchedMeter()
         {
             meter.setVisible (true);
-            meter.setSize (40, 112);
-            meter.setCachedComponentImage (counter);   // the meter owns it
+                meter.setCachedComponentImage (counter);   // the meter owns it
         }
 
         int repaints() const { return counter->count; }
@@ -203,14 +202,17 @@ TEST (Meter, ANewMeterIgnoresAPeakBelowMinusOne)
 //==============================================================================
 TEST (Meter, SegmentsPeakMarkAndCaptionInBothThemes)
 {
+    // One meter for both themes: it picks its colours up at each paint.
+    vav::Meter meter ("IN");
+    meter.setSize (40, 112);
+    meter.setLevels (0.5f, 0.75f);     // segments 0..8 lit, mark on segment 13
+
     for (const auto light : { false, true })
     {
         const ThemeScope theme (light);
         const auto markColour = juce::Colour (light ? 0xcc121826u : 0xe6ffffffu);
 
-        vav::Meter meter ("IN");
         meter.setSize (40, 112);
-        meter.setLevels (0.5f, 0.75f);     // segments 0..8 lit, mark on segment 13
         const auto image = paintAtScale (meter);
 
         for (int i = 0; i < 18; ++i)

@@ -266,6 +266,11 @@ TEST_F (SegmentedTest, SegmentAreasAreEqualWithGapsInsideAMargin)
 
 TEST_F (SegmentedTest, BoxSelectedSegmentGlowAndTextsInBothThemes)
 {
+    // One selector for both themes: it picks its colours up at each paint.
+    setStyle (1.0f);
+    vav::Segmented selector (processor.parameters, ParameterIds::style, styleChoices);
+    selector.setSize (288, 38);
+
     for (const auto light : { false, true })
     {
         const ThemeScope theme (light);
@@ -274,9 +279,6 @@ TEST_F (SegmentedTest, BoxSelectedSegmentGlowAndTextsInBothThemes)
         const juce::Colour secondary (palette.textSecondary), white (0xffffffff), clear (0x00000000);
         const auto glow = background.overlaidWith (juce::Colour (accentStart).withAlpha ((juce::uint8) 0x4c));
 
-        setStyle (1.0f);
-        vav::Segmented selector (processor.parameters, ParameterIds::style, styleChoices);
-        selector.setSize (288, 38);
         const auto image = paintAtScale (selector);
         const auto area = selector.getSegmentArea (1);   // 98.167 .. 189.833, 3.5 .. 34.5
 

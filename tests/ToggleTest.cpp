@@ -204,6 +204,10 @@ TEST_F (ToggleTest, AnUnknownParameterLeavesAnInertSwitch)
 //==============================================================================
 TEST_F (ToggleTest, TrackThumbAndCaptionInBothThemes)
 {
+    // One switch for both themes: it picks its colours up at each paint.
+    vav::Toggle toggle (processor.parameters, ParameterIds::sidechain, "SIDECHAIN");
+    toggle.setSize (130, 22);   // track (0, 2, 34, 18), thumb at y 5
+
     for (const auto light : { false, true })
     {
         const ThemeScope theme (light);
@@ -211,8 +215,6 @@ TEST_F (ToggleTest, TrackThumbAndCaptionInBothThemes)
         const juce::Colour start (accentStart), end (accentEnd), white (0xffffffff), clear (0x00000000);
         const juce::Colour trackOff (palette.trackOff), outline (palette.outline), muted (palette.muted);
 
-        vav::Toggle toggle (processor.parameters, ParameterIds::sidechain, "SIDECHAIN");
-        toggle.setSize (130, 22);   // track (0, 2, 34, 18), thumb at y 5
 
         struct Probe { float x, y; juce::Colour colour; const char* what; };
 
