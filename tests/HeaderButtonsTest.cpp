@@ -144,11 +144,14 @@ namespace
         return numbers;
     }
 
-    float advanceOf (const GlyphRecorder::Glyph& glyph)
+    const juce::String downArrow = juce::String::charToString ((juce::juce_wchar) 0x25be);
+
+    /** The advance of the arrow in the font it was drawn with. */
+    float arrowAdvance (const GlyphRecorder::Glyph& arrow)
     {
         juce::Array<int> numbers;
         juce::Array<float> offsets;
-        glyph.font.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x25be), numbers, offsets);
+        arrow.font.getGlyphPositions (downArrow, numbers, offsets);
         return offsets[1];
     }
 
@@ -160,8 +163,6 @@ namespace
         vav::drawPresetBox (g, 150, 34, name, false);
         return recorder.glyphs;
     }
-
-    const juce::String downArrow = juce::String::charToString ((juce::juce_wchar) 0x25be);
 }
 
 //==============================================================================
@@ -256,9 +257,8 @@ TEST (HeaderButtonsTest, ThemeToggleFlipsTheThemeAndWritesItsWordBeforeReporting
     }
 
     EXPECT_EQ (seen.size(), 3u);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
         << "no temporary file left behind";
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
 TEST (HeaderButtonsTest, ThemeToggleFlipsWithoutAHandlerOrAWritableFolder)
@@ -374,7 +374,7 @@ TEST (HeaderButtonsTest, PresetBoxLaysOutCaptionNameAndArrow)
         ASSERT_FALSE (name.empty());
         EXPECT_NEAR (name.front().x, 66.5f, 0.01f);
 
-        EXPECT_NEAR (arrow.x + advanceOf (arrow), 137.5f, 0.01f) << "the arrow ends at the text area's right edge";
+        EXPECT_NEAR (arrow.x + arrowAdvance (arrow), 137.5f, 0.01f) << "the arrow ends at the text area's right edge";
         EXPECT_FLOAT_EQ (arrow.font.getHeight(), 12.0f);
     }
 }
@@ -403,7 +403,7 @@ TEST (HeaderButtonsTest, LongNameEndsInAnEllipsisAndTheArrowStays)
     EXPECT_LT (name.size(), (size_t) juce::String ("WarmBroadcastNarration").length());
 
     ASSERT_EQ (secondary.size(), 7u);
-    EXPECT_NEAR (secondary.back().x + advanceOf (secondary.back()), 137.5f, 0.01f);
+    EXPECT_NEAR (secondary.back().x + arrowAdvance (secondary.back()), 137.5f, 0.01f);
 }
 
 //==============================================================================
