@@ -267,6 +267,7 @@ void LevelerEngine::prepare (double newSampleRate, int newNumChannels) noexcept
         fullStepCoefficients[style] = makeStepCoefficients (sampleRate, controlStepSamples, style);
 
     outputCoeff = makeOutputCoefficient (sampleRate);
+    shortStepLength = 0;
 }
 
 void LevelerEngine::resetDetectorAndGain() noexcept
@@ -473,8 +474,17 @@ void LevelerEngine::processSteps (float* const* mainChannels, int numSamples, co
 
 bool LevelerEngine::moveGain (int numStepSamples, bool sidechainPresent) noexcept
 {
-    const auto c = numStepSamples == controlStepSamples ? fullStepCoefficients[styleIndex (settings.style)]
-                                                        : makeStepCoefficients (sampleRate, numStepSamples, settings.style);
+    const int style = styleIndex (settings.style);
+
+    // With a steady block size the shortened steps come in the same few lengths.
+    if (numStepSamples != controlStepSamples && (numStepSamples != shortStepLength || style != shortStepStyle))
+    {
+        shortStepCoefficients = makeStepCoefficients (sampleRate, numStepSamples, style);
+        shortStepLength = numStepSamples;
+        shortStepStyle = style;
+    }
+
+    const auto& c = numStepSamples == controlStepSamples ? fullStepCoefficients[style] : shortStepCoefficients;
     const float m = (float) numStepSamples;
 
     // Dividing by 32 and multiplying by 1/32 give the same bits; the multiply is quicker.

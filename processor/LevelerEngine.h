@@ -100,6 +100,12 @@ public:
     StepCoefficients fullStepCoefficients[3];
     float outputCoeff = 0.0f;
 
+    // The coefficients of the last shortened step, kept for the next one of the
+    // same length and style.
+    StepCoefficients shortStepCoefficients;
+    int shortStepLength = 0;
+    int shortStepStyle = sing;
+
     // The last converted gains: a power of ten is only worked out again when
     // its decibels have changed.
     float targetGainDb = 0.0f;
