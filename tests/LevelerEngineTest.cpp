@@ -922,8 +922,18 @@ TEST (LevelerEngine, MatchesThePlainLevelerBitForBit)
             int64_t n = 0;
             int mismatches = 0;
 
+            bool restarted = false;
+
             for (int block = 0; n < 240000 && mismatches == 0; ++block)
             {
+                // Halfway through, the device restarts at another rate.
+                if (! restarted && n >= 120000)
+                {
+                    engine.prepare (44100.0, channels);
+                    plain.prepare (44100.0, channels);
+                    restarted = true;
+                }
+
                 if (block % 50 == 0)
                 {
                     // New settings now and then, as a user turning knobs would.
@@ -1024,4 +1034,33 @@ TEST (ProcessorAudio, ParametersAndSidechainReachTheEngine)
     EXPECT_GT (processor.engine.sidechainAverageDb, -28.0f);
     // The sidechain channels are inputs only; they pass through untouched.
     EXPECT_EQ (buffer.getSample (2, 100), music ((numBlocks - 1) * 480 + 100));
+}
+
+TEST (ProcessorAudio, AnEmptyBlockPublishesNothing)
+{
+    ZavaProcessor processor;
+    processor.prepareToPlay (testRate, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto voice = tone (1000.0f, -20.0f);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, voice (block * 512 + i));
+            buffer.setSample (1, i, voice (block * 512 + i));
+        }
+
+        processor.processBlock (buffer, midi);
+    }
+
+    const auto before = snapshot (processor.engine);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    const auto after = snapshot (processor.engine);
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE (sameBits (before[i], after[i])) << "field " << i;
 }
