@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -26,7 +27,7 @@ namespace
                 const float syllable = std::max (0.0f, std::sin (twoPi * 3.5f * t));
                 const float phrase = t < 0.8f ? 0.2f + t : 0.0f;
                 const float voice = std::sin (twoPi * frequency * t) + 0.5f * std::sin (twoPi * 2.0f * frequency * t);
-                data[i] = 0.12f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
+                data[i] = 0.3f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
             }
         }
     }
@@ -95,7 +96,37 @@ namespace
                                                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["x_realtime"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsIterationInvariantRate);
     }
+
+    /** The detector's high-pass alone: one recurrence of three dependent float
+        operations per sample, the least that any leveling of a frame can cost
+        while the arithmetic keeps its order. A yardstick for the figures above. */
+    void recurrenceFloor (benchmark::State& state)
+    {
+        std::vector<float> input (512);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.1f * std::sin ((float) i * 0.05f);
+
+        float a = 0.987f, y = 0.0f, previous = 0.0f;
+        benchmark::DoNotOptimize (a);
+
+        for (auto _ : state)
+        {
+            for (const float x : input)
+            {
+                y = ((x + y) - previous) * a;
+                previous = x;
+            }
+
+            benchmark::DoNotOptimize (y);
+        }
+
+        state.counters["ns_per_frame"] = benchmark::Counter ((double) input.size() * 1.0e-9,
+                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
 }
+
+BENCHMARK (recurrenceFloor);
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "channels", "sidechain", "block" })
