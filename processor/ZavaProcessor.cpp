@@ -1,5 +1,7 @@
 #include "ZavaProcessor.h"
 
+#include "editor/ZavaEditor.h"
+
 ZavaProcessor::ZavaProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -93,7 +95,7 @@ bool ZavaProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* ZavaProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZavaEditor (*this);
 }
 
 bool ZavaProcessor::hasEditor() const { return true; }

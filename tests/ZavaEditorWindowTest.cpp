@@ -1,0 +1,260 @@
+#include "TestSupport.h"
+
+#include "editor/ZavaEditor.h"
+#include "kit/Theme.h"
+#include "processor/Parameters.h"
+#include "processor/ZavaProcessor.h"
+
+#include <cmath>
+
+namespace juce
+{
+    // JUCE's own message pump; the tests are built without modal loops, so
+    // MessageManager::runDispatchLoopUntil is not available to them.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    /** JUCE 7 looks the ICCCM atoms up without creating them and, where they do not
+        exist yet, sets WM_PROTOCOLS on a new window with atom 0, which a bare X server
+        answers with a fatal BadAtom. A window manager would have created them; here
+        the test does, over a connection of its own that stays open for the whole run,
+        so that the server does not reset and forget them. */
+    void createWindowManagerAtoms()
+    {
+        static juce::DynamicLibrary xlib;
+        static void* display = nullptr;
+
+        if (display != nullptr || ! xlib.open ("libX11.so.6"))
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (xlib.getFunction ("XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (xlib.getFunction ("XInternAtom"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_STATE",
+                            "WM_CHANGE_STATE", "_NET_WM_PING" })
+            internAtom (display, name, 0);
+    }
+
+    /** Delivers messages (repaints, timers, menu callbacks) for the given time. */
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    template <typename Condition>
+    bool pumpUntil (Condition condition, int timeoutMilliseconds = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pumpMessages (10);
+        }
+
+        return true;
+    }
+
+    void click (juce::Component& component)
+    {
+        const auto centre = component.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &component, &component, now, centre, now, 1, false);
+        component.mouseDown (event);
+        component.mouseUp (event);
+    }
+
+    /** The open popup menu, which runs modally while it is shown. */
+    juce::Component* findOpenMenu()
+    {
+        auto* modal = juce::ModalComponentManager::getInstance();
+        return modal->getNumModalComponents() > 0 ? modal->getModalComponent (0) : nullptr;
+    }
+
+    /** Moves down the open menu and picks the item reached. */
+    void chooseFromOpenMenu (int downSteps)
+    {
+        auto* menu = findOpenMenu();
+        ASSERT_NE (menu, nullptr);
+
+        for (int i = 0; i < downSteps; ++i)
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    /** A sung phrase: a tone that swells and breaks off, so every part of the
+        history display has something to show. */
+    class VoiceSource
+    {
+    public:
+        void feed (ZavaProcessor& processor, int blocks)
+        {
+            for (int b = 0; b < blocks; ++b, ++blockIndex)
+            {
+                const auto swell = 0.5f + 0.45f * std::sin ((float) blockIndex * 0.05f);
+                const bool voiced = (blockIndex / 40) % 4 != 3;
+
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const auto sample = voiced ? 0.4f * swell * (float) std::sin (phase) : 0.0f;
+                    phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
+                    buffer.setSample (0, i, sample);
+                    buffer.setSample (1, i, sample);
+                }
+
+                processor.processBlock (buffer, midi);
+            }
+        }
+
+    private:
+        juce::AudioBuffer<float> buffer { 2, 512 };
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        int blockIndex = 0;
+    };
+
+    class ZavaEditorWindowTest : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite() { createWindowManagerAtoms(); }
+
+        void SetUp() override
+        {
+            previousLight = vav::lightTheme.load();
+            processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+            processor.prepareToPlay (48000.0, 512);
+
+            editor = std::make_unique<ZavaEditor> (processor);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowAppearsOnTaskbar);
+            editor->setTopLeftPosition (40, 40);
+            editor->setVisible (true);
+            ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        }
+
+        void TearDown() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (50);
+            editor.reset();
+            processor.releaseResources();
+            vav::lightTheme = previousLight;
+        }
+
+        /** Runs audio and editor ticks for a few seconds of history, then saves a picture. */
+        juce::Image playAndSnapshot (const juce::String& fileName)
+        {
+            for (int tick = 0; tick < 300; ++tick)
+            {
+                voice.feed (processor, 3);
+                editor->tick();
+            }
+
+            pumpMessages (200);
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+            return image;
+        }
+
+        TemporaryHome home;
+        ZavaProcessor processor;
+        std::unique_ptr<ZavaEditor> editor;
+        VoiceSource voice;
+        bool previousLight = false;
+    };
+}
+
+TEST_F (ZavaEditorWindowTest, ShowsTheWholeEditorInBothThemes)
+{
+    ASSERT_EQ (editor->getWidth(), 1100);
+    ASSERT_EQ (editor->getHeight(), 700);
+
+    for (const bool light : { false, true })
+    {
+        if (vav::lightTheme.load() != light)
+            click (editor->getZavaContent().header.themeToggle);
+
+        const auto image = playAndSnapshot (light ? "ZavaEditorWindow-light.png" : "ZavaEditorWindow-dark.png");
+        ASSERT_EQ (image.getWidth(), 1100);
+        ASSERT_EQ (image.getHeight(), 700);
+
+        // The window behind the controls shows the theme's background.
+        const juce::Colour window (vav::currentPalette().windowBackground);
+        const auto corner = image.getPixelAt (6, 695);
+        EXPECT_LT (std::abs (corner.getRed() - window.getRed()) + std::abs (corner.getGreen() - window.getGreen())
+                       + std::abs (corner.getBlue() - window.getBlue()), 40);
+
+        // The history has filled up with output bars in the accent colours.
+        EXPECT_GE (editor->getZavaContent().screen.getHistory().count, 300);
+        EXPECT_GT (editor->getZavaContent().outLevel, 0.0f);
+    }
+}
+
+TEST_F (ZavaEditorWindowTest, PresetBoxMenuRecallsAPresetAndShowsItsName)
+{
+    auto& content = editor->getZavaContent();
+    processor.presetManager.currentPresetName = "Unsaved Take";
+
+    click (content.header.presetBox);
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+
+    // The first item under the "FACTORY" header is the first factory preset, the next one the second.
+    chooseFromOpenMenu (2);
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+    pumpMessages (50);
+
+    EXPECT_EQ (processor.presetManager.currentPresetName, processor.presetManager.factoryPresets[1].name);
+    EXPECT_EQ (content.header.presetBox.presetName, processor.presetManager.factoryPresets[1].name);
+}
+
+TEST_F (ZavaEditorWindowTest, DismissedMenusChangeNothing)
+{
+    auto& content = editor->getZavaContent();
+
+    for (auto* button : { static_cast<juce::Component*> (&content.header.presetBox),
+                          static_cast<juce::Component*> (&content.header.settingsButton) })
+    {
+        click (*button);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+        pumpMessages (50);
+    }
+
+    EXPECT_EQ (content.header.presetBox.presetName, "Default");
+    EXPECT_FALSE (processor.autoOut.load());
+}
+
+TEST_F (ZavaEditorWindowTest, GearMenuSwitchesAutomationOut)
+{
+    auto& content = editor->getZavaContent();
+
+    for (const bool expected : { true, false })
+    {
+        click (content.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+        chooseFromOpenMenu (1);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+        pumpMessages (50);
+        EXPECT_EQ (processor.autoOut.load(), expected);
+    }
+}
