@@ -91,58 +91,6 @@ namespace vav
 
         constexpr juce::juce_wchar downArrow = 0x25be;
 
-        /** Whether the font has a glyph of its own for the character, rather than the
-            missing-glyph box that it also draws for a non-character. */
-        bool hasOwnGlyph (const juce::Font& font, juce::juce_wchar character)
-        {
-            auto typeface = font.getTypefacePtr();
-
-            if (typeface == nullptr)
-                return false;
-
-            juce::Array<int> glyphs;
-            juce::Array<float> offsets;
-            typeface->getGlyphPositions (juce::String::charToString (character)
-                                           + juce::String::charToString ((juce::juce_wchar) 0xffff),
-                                         glyphs, offsets);
-
-            if (glyphs.size() != 2 || glyphs[0] == glyphs[1])
-                return false;
-
-            juce::Path glyph, missing;
-
-            if (! typeface->getOutlineForGlyph (glyphs[0], glyph))
-                return false;
-
-            typeface->getOutlineForGlyph (glyphs[1], missing);
-            return ! glyph.isEmpty() && glyph != missing;
-        }
-
-        /** The family's faces have no geometric shapes and JUCE 7 does not fall back to
-            another face by itself, so the arrow would show as a box: it takes the first
-            face at hand that has it. */
-        juce::Font fontForArrow (const juce::Font& textFont)
-        {
-            if (hasOwnGlyph (textFont, downArrow))
-                return textFont;
-
-            juce::StringArray candidates;
-           #if JUCE_WINDOWS
-            candidates.add ("Segoe UI Symbol");
-           #endif
-            candidates.add (juce::Font::getDefaultSansSerifFontName());
-
-            for (const auto& name : candidates)
-            {
-                const juce::Font candidate (name, textFont.getHeight(), juce::Font::plain);
-
-                if (hasOwnGlyph (candidate, downArrow))
-                    return candidate;
-            }
-
-            return textFont;
-        }
-
         void drawSun (juce::Graphics& g, juce::Point<float> centre, juce::Colour colour)
         {
             g.setColour (colour);
@@ -223,7 +171,7 @@ namespace vav
         g.drawText (name, nameArea, juce::Justification::centredLeft, true);
 
         g.setColour (juce::Colour (palette.textSecondary));
-        g.setFont (fontForArrow (font));
+        g.setFont (fontForCharacter (font, downArrow));
         g.drawText (juce::String::charToString (downArrow), textArea, juce::Justification::centredRight, true);
     }
 

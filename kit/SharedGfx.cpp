@@ -1,6 +1,7 @@
 #include "SharedGfx.h"
-
 #include "Theme.h"
+
+#include <map>
 
 #include <VavBinaryData.h>
 
@@ -87,13 +88,94 @@ namespace vav
         return juce::Font (typeface).withHeight (height);
     }
 
+    bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character)
+    {
+        auto typeface = font.getTypefacePtr();
+
+        if (typeface == nullptr)
+            return false;
+
+        // Asked for every character of every caption at every paint, so the answer
+        // is kept per face; the faces live as long as the process.
+        static std::map<std::pair<const juce::Typeface*, juce::juce_wchar>, bool> known;
+        const auto key = std::make_pair (typeface.get(), character);
+
+        if (const auto found = known.find (key); found != known.end())
+            return found->second;
+
+        // A face without the character draws its missing-glyph box, the same shape
+        // that it draws for a non-character.
+        juce::Array<int> glyphNumbers;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (juce::String::charToString (character)
+                                         + juce::String::charToString ((juce::juce_wchar) 0xffff),
+                                     glyphNumbers, offsets);
+
+        bool has = false;
+        juce::Path glyph, missing;
+
+        if (glyphNumbers.size() == 2 && glyphNumbers[0] != glyphNumbers[1]
+            && typeface->getOutlineForGlyph (glyphNumbers[0], glyph))
+        {
+            typeface->getOutlineForGlyph (glyphNumbers[1], missing);
+            has = ! glyph.isEmpty() && glyph != missing;
+        }
+
+        // White space has no outline of its own but is never missing.
+        if (juce::CharacterFunctions::isWhitespace (character))
+            has = true;
+
+        known[key] = has;
+        return has;
+    }
+
+    juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character)
+    {
+        if (hasGlyphFor (font, character))
+            return font;
+
+        juce::StringArray candidates;
+       #if JUCE_WINDOWS
+        candidates.add ("Segoe UI Symbol");
+       #endif
+        candidates.add (juce::Font::getDefaultSansSerifFontName());
+
+        for (const auto& name : candidates)
+        {
+            const juce::Font candidate (name, font.getHeight(), font.getStyleFlags());
+
+            if (hasGlyphFor (candidate, character))
+                return candidate;
+        }
+
+        return font;
+    }
+
     namespace
     {
-        /** One unbroken line of text from (x, baseline), never curtailed. */
+        /** One unbroken line of text from (x, baseline), never curtailed. The family's
+            faces lack arrows and other symbols, and JUCE 7 does not fall back to
+            another face by itself, so such characters are set in a face that has them. */
         juce::GlyphArrangement layOutLine (const juce::Font& font, const juce::String& text, float x, float baseline)
         {
             juce::GlyphArrangement glyphs;
-            glyphs.addCurtailedLineOfText (font, text, x, baseline, 1.0e10f, false);
+            auto runStart = text.getCharPointer();
+
+            while (! runStart.isEmpty())
+            {
+                const auto runFont = fontForCharacter (font, *runStart);
+                auto runEnd = runStart;
+
+                do
+                    ++runEnd;
+                while (! runEnd.isEmpty() && fontForCharacter (font, *runEnd) == runFont);
+
+                const auto numGlyphs = glyphs.getNumGlyphs();
+                const auto runX = numGlyphs > 0 ? glyphs.getGlyph (numGlyphs - 1).getRight() : x;
+                glyphs.addCurtailedLineOfText (runFont, juce::String (runStart, runEnd), runX, baseline, 1.0e10f, false);
+                runStart = runEnd;
+            }
+
             return glyphs;
         }
     }

@@ -47,6 +47,13 @@ namespace vav
 
     juce::Font makeFont (float height, FontWeight weight);
 
+    /** True when the font draws a glyph of its own for the character. */
+    bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character);
+
+    /** The font itself when it has the character, otherwise a face of the same size
+        and style that has it (the system's symbol or sans-serif face). */
+    juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character);
+
     /** Letter-spaced text on one line, always centred vertically; returns its tracked width. */
     float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                            const juce::Font& font, float tracking, juce::Justification justification);

@@ -518,3 +518,63 @@ TEST (SharedGfxTest, RepaintRecursivelyVisitsParentsBeforeChildrenInChildOrder)
     for (auto* c : { &root, &a, &a1, &a2, &b })
         c->setCachedComponentImage (nullptr);
 }
+
+TEST (SharedGfxFallback, SymbolsMissingFromTheFamilyAreNotDrawnAsBoxes)
+{
+    const auto font = vav::makeFont (24.0f, vav::FontWeights::bold);
+    EXPECT_TRUE (vav::hasGlyphFor (font, 'A'));
+    EXPECT_TRUE (vav::hasGlyphFor (font, ' '));
+
+    const auto render = [&font] (juce::juce_wchar character)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        vav::drawTrackedText (g, juce::String::charToString (character), { 0.0f, 0.0f, 40.0f, 40.0f },
+                              font, 0.0f, juce::Justification::centred);
+        return image;
+    };
+
+    const auto countInk = [] (const juce::Image& image)
+    {
+        int ink = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+        return ink;
+    };
+
+    // The arrow of the screen's hint and the triangle of the preset box.
+    for (juce::juce_wchar symbol : { (juce::juce_wchar) 0x2192, (juce::juce_wchar) 0x25be })
+    {
+        const juce::Font systemFace (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold);
+
+        if (! vav::hasGlyphFor (systemFace, symbol))
+            GTEST_SKIP() << "no face on this machine has U+" << juce::String::toHexString ((int) symbol);
+
+        EXPECT_TRUE (vav::hasGlyphFor (vav::fontForCharacter (font, symbol), symbol));
+
+        const auto drawn = render (symbol);
+        const auto box = render ((juce::juce_wchar) 0xffff);
+        int differing = 0;
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                differing += drawn.getPixelAt (x, y) != box.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_GT (countInk (drawn), 0);
+        EXPECT_GT (differing, 20) << "U+" << juce::String::toHexString ((int) symbol);
+    }
+}
+
+TEST (SharedGfxFallback, TextAroundAFallbackCharacterKeepsItsPlace)
+{
+    const auto font = vav::makeFont (12.0f, vav::FontWeights::regular);
+    const auto arrow = juce::String::charToString ((juce::juce_wchar) 0x2192);
+
+    const auto whole = vav::measureTextWidth (font, "AB" + arrow + "CD");
+    const auto parts = vav::measureTextWidth (font, "AB") + vav::measureTextWidth (vav::fontForCharacter (font, 0x2192), arrow)
+                       + vav::measureTextWidth (font, "CD");
+
+    EXPECT_NEAR (whole, parts, 1.5f);
+}
