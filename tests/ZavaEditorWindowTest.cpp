@@ -209,6 +209,22 @@ TEST_F (ZavaEditorWindowTest, ShowsTheWholeEditorInBothThemes)
     }
 }
 
+TEST_F (ZavaEditorWindowTest, ScalesTheWholeCanvasWithTheWindow)
+{
+    editor->setSize (660, 420);
+    const auto image = playAndSnapshot ("ZavaEditorWindow-small.png");
+
+    ASSERT_EQ (image.getWidth(), 660);
+    ASSERT_EQ (image.getHeight(), 420);
+    EXPECT_FLOAT_EQ (editor->getZavaContent().getTransform().mat00, 0.6f);
+
+    // The content still ends at the window's edges: the footer line lies at 664 * 0.6.
+    const auto& palette = vav::currentPalette();
+    const auto footer = image.getPixelAt (330, 398), below = image.getPixelAt (330, 402);
+    EXPECT_NE (footer, below);
+    EXPECT_LT (std::abs (below.getBrightness() - juce::Colour (palette.windowBackground).getBrightness()), 0.1f);
+}
+
 TEST_F (ZavaEditorWindowTest, PresetBoxMenuRecallsAPresetAndShowsItsName)
 {
     auto& content = editor->getZavaContent();
