@@ -182,8 +182,13 @@ juce::PopupMenu ZavaContent::buildSettingsMenu() const
 
 void ZavaContent::showSettingsMenu()
 {
+    // The editor may close while the menu is open.
     buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.settingsButton),
-                                       [this] (int result) { handleSettingsMenuResult (result); });
+                                       [safeThis = juce::Component::SafePointer<ZavaContent> (this)] (int result)
+                                       {
+                                           if (safeThis != nullptr)
+                                               safeThis->handleSettingsMenuResult (result);
+                                       });
 }
 
 void ZavaContent::handleSettingsMenuResult (int result)
@@ -205,7 +210,13 @@ void ZavaContent::handleSettingsMenuResult (int result)
 //==============================================================================
 void ZavaContent::onPresetBoxClicked()
 {
-    processor.presetManager.showPresetMenu (&header.presetBox, [this] { onPresetMenuDone(); });
+    // The save dialog that the menu can open may outlive the editor.
+    processor.presetManager.showPresetMenu (&header.presetBox,
+                                            [safeThis = juce::Component::SafePointer<ZavaContent> (this)]
+                                            {
+                                                if (safeThis != nullptr)
+                                                    safeThis->onPresetMenuDone();
+                                            });
 }
 
 void ZavaContent::onPresetMenuDone()

@@ -274,3 +274,35 @@ TEST_F (ZavaEditorWindowTest, GearMenuSwitchesAutomationOut)
         EXPECT_EQ (processor.autoOut.load(), expected);
     }
 }
+
+// The two tests below reach freed memory if a menu callback holds the content
+// itself; that shows as a crash, or under valgrind or a sanitizer.
+TEST_F (ZavaEditorWindowTest, ClosingWithTheSettingsMenuOpenIsSafe)
+{
+    click (editor->getZavaContent().header.settingsButton);
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+
+    editor.reset();
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+    pumpMessages (50);
+    EXPECT_FALSE (processor.autoOut.load());
+}
+
+TEST_F (ZavaEditorWindowTest, SaveDialogFinishingAfterTheEditorClosedIsSafe)
+{
+    auto& presets = processor.presetManager;
+    std::function<void()> pendingDone;
+    presets.openSaveDialog = [&] (juce::Component*, std::function<void()> onDone) { pendingDone = std::move (onDone); };
+
+    click (editor->getZavaContent().header.presetBox);
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+
+    // "Save preset..." follows the ten factory presets.
+    chooseFromOpenMenu ((int) presets.factoryPresets.size() + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return pendingDone != nullptr; }));
+
+    editor.reset();
+    ASSERT_TRUE (presets.savePreset ("Late Save"));
+    pendingDone();
+    EXPECT_EQ (presets.currentPresetName, "Late Save");
+}
