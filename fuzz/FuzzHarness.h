@@ -187,12 +187,9 @@ private:
         std::string text (bytes + 8, (size_t) juce::jmin (size - 8, length));
         text.resize (std::strlen (text.c_str()));
 
-        const auto decoded = juce::String::fromUTF8 (text.c_str());
-
-        if (! isSafeToParseAsXml (decoded))
-            return false;
-
-        const auto xml = juce::parseXML (decoded);
+        // The sized form copies the bytes as they are; the unsized one re-encodes
+        // them and is not safe on malformed UTF-8.
+        const auto xml = parseXmlFromOutside (juce::String::fromUTF8 (text.data(), (int) text.size()));
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("ZOZOZIR");
     }
 
@@ -201,12 +198,7 @@ private:
         if (file.getSize() > (juce::int64) PresetManager::maxPresetFileBytes)
             return false;
 
-        const auto text = file.loadFileAsString();
-
-        if (! isSafeToParseAsXml (text))
-            return false;
-
-        const auto xml = juce::parseXML (text);
+        const auto xml = parseXmlFromOutside (file.loadFileAsString());
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("DARODIDEV");
     }
 

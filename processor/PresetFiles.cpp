@@ -62,12 +62,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (data.getSize() > maxPresetFileBytes)
         return false;
 
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-
-    if (! isSafeToParseAsXml (text))
-        return false;
-
-    const auto root = juce::XmlDocument (text).getDocumentElement();
+    const auto root = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
         return false;

@@ -10,18 +10,40 @@ void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainVa
 
 bool isSafeToParseAsXml (const juce::String& text)
 {
+    // The parser steps over a multi-byte character by its lead byte alone, so a
+    // lead byte without its continuation bytes walks it over the end of the text.
+    const auto* utf8 = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) std::strlen (utf8)))
+        return false;
+
     static constexpr juce::juce_wchar declaration[] = { '<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E' };
     constexpr int declarationLength = (int) std::size (declaration);
 
     int openings = 0;
     int matched = 0;
+    bool inElement = false;
+    juce::juce_wchar previous = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); )
     {
         const auto c = p.getAndAdvance();
 
         if (c == '<' && ++openings > maxXmlMarkupOpenings)
             return false;
+
+        // Inside an element, a processing instruction followed by text sends the
+        // parser round in a loop for ever; only the declaration may have one.
+        if (previous == '<')
+        {
+            if (c == '?' && inElement)
+                return false;
+
+            if (c != '?' && c != '!')
+                inElement = true;
+        }
+
+        previous = c;
 
         // '<' occurs only at the start of the declaration, so a mismatch can only
         // restart the match at a '<'.
@@ -32,6 +54,21 @@ bool isSafeToParseAsXml (const juce::String& text)
     }
 
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text)
+{
+    if (! isSafeToParseAsXml (text))
+        return {};
+
+    constexpr size_t spareZeroBytes = 16;
+    const auto* utf8 = text.toRawUTF8();
+    juce::MemoryBlock padded (utf8, std::strlen (utf8));
+    padded.setSize (padded.getSize() + spareZeroBytes, true);
+
+    // This takes the bytes as they are, spare zeros included.
+    const auto paddedText = juce::String::fromUTF8 (static_cast<const char*> (padded.getData()), (int) padded.getSize());
+    return juce::XmlDocument (paddedText).getDocumentElement();
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets)

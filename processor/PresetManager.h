@@ -13,14 +13,24 @@ inline constexpr int maxXmlMarkupOpenings = 256;
 
 /** Whether text from outside (a state blob, a preset file) may go to JUCE's XML parser.
 
-    The parser recurses once per level of nesting, so a small file of deeply nested
-    tags exhausts the stack; and it follows document type declarations, whose entity
-    code can name other files. Neither belongs in this product's documents, so text
-    with a "<!DOCTYPE" or with more than maxXmlMarkupOpenings '<' characters, which
-    bounds the nesting, is refused. Both are looked for in the characters as the
-    parser decodes them.
+    The parser reads past the end of text that is not well-formed UTF-8; it recurses
+    once per level of nesting, so a small file of deeply nested tags exhausts the
+    stack; it loops for ever on a processing instruction followed by text inside an
+    element; and it follows document type declarations, whose entity code can name
+    other files. None of these belongs in this product's documents, so text is
+    refused when it is not valid UTF-8, holds a "<!DOCTYPE", has a "<?" after the
+    first element has begun, or has more than maxXmlMarkupOpenings '<' characters
+    (which bounds the nesting). All but the first are looked for in the characters
+    as the parser decodes them.
 */
 bool isSafeToParseAsXml (const juce::String& text);
+
+/** Parses text from outside when isSafeToParseAsXml allows it, and returns its
+    document element, or nullptr. The parser works on a copy of the text (up to its
+    first zero character) followed by spare zero bytes: on some malformed input, a
+    character reference cut short at the end for one, it steps a character past the
+    end of its text, and the spare bytes keep it in memory of ours, where it stops. */
+std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text);
 
 /** Keeps the factory presets and the name of the current preset, recalls presets,
     reads and writes the user preset files and runs the preset menu and its save dialog.

@@ -141,17 +141,20 @@ void ZavaProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZavaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The checks of getXmlFromBinary, whose own parse of the text is not safe on
+    // malformed input (see parseXmlFromOutside).
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
-    // The text that getXmlFromBinary will parse, checked before it does.
     const auto* bytes = static_cast<const char*> (data);
     const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-    if (length > 0 && ! isSafeToParseAsXml (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length))))
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic || length <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlFromOutside (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;

@@ -210,6 +210,14 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
         { "root tag with a prefix", makeBlob ("<ZOZOZIRX preset=\"Changed\" autoOut=\"0\"/>") },
         { "document type declaration",
           makeBlob ("<!DOCTYPE ZOZOZIR [<!ENTITY n \"Changed\">]><ZOZOZIR preset=\"&n;\" autoOut=\"0\"/>") },
+        { "not UTF-8", [&]
+          {
+              auto copy = valid;
+              copy[valid.getSize() - 3] = (char) 0xf0; // a lead byte where the root's end tag closes
+              return copy;
+          }() },
+        { "processing instruction before text",
+          makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\"><?pi?>text<PARAM id=\"target\" value=\"-30\"/></ZOZOZIR>") },
         { "nested too deeply", makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\">" + juce::String::repeatedString ("<a>", 300)
                                          + juce::String::repeatedString ("</a>", 300) + "</ZOZOZIR>") },
     };

@@ -210,6 +210,8 @@ TEST_F (PresetFiles, ReaderIsLenient)
         { "nested too deeply", "Deep.zovi",
           "<DARODIDEV><P id=\"target\" v=\"-30\"/>" + juce::String::repeatedString ("<P>", 300) + "</DARODIDEV>", false,
           { { "target", -24.0f } } },
+        { "processing instruction before text", "Stuck.zovi",
+          presetDocument ("<P id=\"target\" v=\"-30\"/><?pi?>text"), false, { { "target", -24.0f } } },
         { "far larger than a preset", "Large.zovi",
           presetDocument ("<P id=\"target\" v=\"-30\"/>" + juce::String::repeatedString (" ", 1 << 20)), false,
           { { "target", -24.0f } } },
@@ -234,11 +236,11 @@ TEST_F (PresetFiles, ReaderIsLenient)
     EXPECT_EQ (presetFolder().getChildFile ("Live.Vocal.zovi").getFileNameWithoutExtension(), "Live.Vocal");
 }
 
-TEST_F (PresetFiles, ReaderDecodesByteOrderMarks)
+TEST_F (PresetFiles, ReaderDecodesTheFileText)
 {
     const auto xml = juce::String ("<DARODIDEV><P id=\"target\" v=\"-21\"/></DARODIDEV>");
 
-    juce::MemoryOutputStream utf16le, utf16be, utf8;
+    juce::MemoryOutputStream utf16le, utf16be, utf8, latin1;
     utf16le.writeShort ((short) 0xfeff);
     utf16be.writeShortBigEndian ((short) 0xfeff);
 
@@ -252,25 +254,36 @@ TEST_F (PresetFiles, ReaderDecodesByteOrderMarks)
     utf8.write ("\xef\xbb\xbf", 3);
     utf8 << xml;
 
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "UTF-16 little-endian", utf16le.getMemoryBlock() },
-        { "UTF-16 big-endian", utf16be.getMemoryBlock() },
-        { "UTF-8", utf8.getMemoryBlock() },
+    const char latin1Text[] = "<DARODIDEV><!-- caf\xe9 --><P id=\"target\" v=\"-21\"/></DARODIDEV>";
+    latin1.write (latin1Text, sizeof (latin1Text) - 1);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool loads;
     };
 
-    for (const auto& [name, bytes] : cases)
+    const Case cases[] = {
+        { "UTF-16 little-endian", utf16le.getMemoryBlock(), true },
+        { "UTF-16 big-endian", utf16be.getMemoryBlock(), true },
+        { "UTF-8 with byte-order mark", utf8.getMemoryBlock(), true },
+        { "8-bit text, read as Windows-1252", latin1.getMemoryBlock(), true },
+    };
+
+    for (const auto& c : cases)
     {
         setPlainValue (processor, "target", -24.0f);
-        const auto file = presetFolder().getChildFile ("Marked.zovi");
+        const auto file = presetFolder().getChildFile ("Encoded.zovi");
         presetFolder().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-        EXPECT_TRUE (presets.loadPresetFile (file)) << name;
-        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -21.0f) << name;
+        EXPECT_EQ (presets.loadPresetFile (file), c.loads) << c.name;
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), c.loads ? -21.0f : -24.0f) << c.name;
     }
 }
 
-TEST (XmlSafety, RefusesDeclarationsAndDeepNesting)
+TEST (XmlSafety, RefusesWhatTheParserCannotHandle)
 {
     const std::pair<juce::String, bool> cases[] = {
         { "<A><B/></A>", true },
@@ -287,6 +300,15 @@ TEST (XmlSafety, RefusesDeclarationsAndDeepNesting)
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings + 1), false },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings), true },
         { "", true },
+        { "<?xml version=\"1.0\"?><?other?>\n<A><!-- c -->b</A>", true },
+        { "<A><?x?>b</A>", false },
+        { "<A/><?x?>", false },
+        { "< A><?x?></A>", false },
+        { juce::String::fromUTF8 ("<A>caf\xc3\xa9</A>"), true },
+        { juce::String::fromUTF8 ("<A>caf\xe9</A>", 11), false },
+        { juce::String::fromUTF8 ("<A>\xc3", 4), false },
+        { juce::String::fromUTF8 ("<A \x80/>", 6), false },
+        { juce::String::fromUTF8 ("<A \xff\xff\xff\xff/>", 9), false },
     };
 
     for (const auto& [text, expected] : cases)
