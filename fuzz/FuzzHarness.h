@@ -61,10 +61,13 @@ public:
         if (const auto p = checkBlobLayout (after.blob); p.isNotEmpty())
             return p;
 
-        // What the processor writes now must read back to the very same state.
+        // What the processor writes now must bring back the same settings. (Foreign
+        // children of the tree are carried along as the framework writes them,
+        // which need not be byte for byte what it read.)
         processor.setStateInformation (after.blob.getData(), (int) after.blob.getSize());
 
-        return capture() == after ? juce::String() : "a written state blob does not read back to itself";
+        return capture().hasSameSettingsAs (after) ? juce::String()
+                                                   : "a written state blob does not restore the settings it was written from";
     }
 
     /** Writes the bytes to a preset file and hands it to loadPresetFile. */
@@ -114,10 +117,14 @@ private:
         bool autoOut = false;
         std::vector<float> values;
 
+        bool hasSameSettingsAs (const Snapshot& other) const
+        {
+            return presetName == other.presetName && autoOut == other.autoOut && values == other.values;
+        }
+
         bool operator== (const Snapshot& other) const
         {
-            return blob == other.blob && presetName == other.presetName
-                   && autoOut == other.autoOut && values == other.values;
+            return blob == other.blob && hasSameSettingsAs (other);
         }
     };
 
@@ -198,7 +205,12 @@ private:
         if (file.getSize() > (juce::int64) PresetManager::maxPresetFileBytes)
             return false;
 
-        const auto xml = parseXmlFromOutside (file.loadFileAsString());
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto numBytes = (int) data.getSize();
+        data.setSize (data.getSize() + 1, true);
+
+        const auto xml = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), numBytes));
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("DARODIDEV");
     }
 

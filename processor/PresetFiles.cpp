@@ -57,12 +57,17 @@ bool PresetManager::loadPresetFile (const juce::File& file)
         return false;
 
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
+    in.readIntoMemoryBlock (data, (int) maxPresetFileBytes + 1);
 
-    if (data.getSize() > maxPresetFileBytes)
+    const auto numBytes = data.getSize();
+
+    if (numBytes > maxPresetFileBytes)
         return false;
 
-    const auto root = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    // Decoding a file that is nothing but a byte-order mark looks one byte past it.
+    data.setSize (numBytes + 1, true);
+
+    const auto root = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), (int) numBytes));
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
         return false;

@@ -8,6 +8,47 @@ void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainVa
     parameter.endChangeGesture();
 }
 
+namespace
+{
+    /** Whether the text after an '&' is one of the references that JUCE's writer
+        produces: the five named ones, or a number naming a real character. The
+        parser takes any other name for text or markup of its own, which it then
+        parses from a string that has no spare bytes after it. */
+    bool isKnownReference (juce::CharPointer_UTF8 p)
+    {
+        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0)
+                return true;
+
+        if (p.getAndAdvance() != '#')
+            return false;
+
+        const auto isHex = *p == 'x' || *p == 'X';
+
+        if (isHex)
+            ++p;
+
+        juce::int64 code = 0;
+        int numDigits = 0;
+
+        for (;;)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c == ';')
+                return numDigits > 0 && code > 0 && code <= 0x10ffff;
+
+            const auto digit = isHex ? juce::CharacterFunctions::getHexDigitValue (c)
+                                     : (c >= '0' && c <= '9' ? (int) (c - '0') : -1);
+
+            if (digit < 0 || ++numDigits > 8)
+                return false;
+
+            code = code * (isHex ? 16 : 10) + digit;
+        }
+    }
+}
+
 bool isSafeToParseAsXml (const juce::String& text)
 {
     // The parser steps over a multi-byte character by its lead byte alone, so a
@@ -30,6 +71,9 @@ bool isSafeToParseAsXml (const juce::String& text)
         const auto c = p.getAndAdvance();
 
         if (c == '<' && ++openings > maxXmlMarkupOpenings)
+            return false;
+
+        if (c == '&' && ! isKnownReference (p))
             return false;
 
         // Inside an element, a processing instruction followed by text sends the
@@ -56,6 +100,38 @@ bool isSafeToParseAsXml (const juce::String& text)
     return true;
 }
 
+namespace
+{
+    /** XML forbids an attribute twice on one element, but JUCE's parser keeps both,
+        and a tree made from such an element reads the first while writing the last. */
+    bool hasRepeatedAttribute (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending { &root };
+
+        while (! pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+
+            juce::StringArray names;
+
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+                names.add (element->getAttributeName (i));
+
+            names.sort (false);
+
+            for (int i = 1; i < names.size(); ++i)
+                if (names[i] == names[i - 1])
+                    return true;
+
+            for (auto* child : element->getChildIterator())
+                pending.push_back (child);
+        }
+
+        return false;
+    }
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text)
 {
     if (! isSafeToParseAsXml (text))
@@ -68,7 +144,12 @@ std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text)
 
     // This takes the bytes as they are, spare zeros included.
     const auto paddedText = juce::String::fromUTF8 (static_cast<const char*> (padded.getData()), (int) padded.getSize());
-    return juce::XmlDocument (paddedText).getDocumentElement();
+    auto root = juce::XmlDocument (paddedText).getDocumentElement();
+
+    if (root != nullptr && hasRepeatedAttribute (*root))
+        return {};
+
+    return root;
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> presets)

@@ -19,9 +19,10 @@ inline constexpr int maxXmlMarkupOpenings = 256;
     element; and it follows document type declarations, whose entity code can name
     other files. None of these belongs in this product's documents, so text is
     refused when it is not valid UTF-8, holds a "<!DOCTYPE", has a "<?" after the
-    first element has begun, or has more than maxXmlMarkupOpenings '<' characters
-    (which bounds the nesting). All but the first are looked for in the characters
-    as the parser decodes them.
+    first element has begun, has more than maxXmlMarkupOpenings '<' characters
+    (which bounds the nesting), or has an '&' that does not begin one of the
+    references that JUCE writes (the five named ones and numeric ones). All but the
+    first are looked for in the characters as the parser decodes them.
 */
 bool isSafeToParseAsXml (const juce::String& text);
 
@@ -29,7 +30,9 @@ bool isSafeToParseAsXml (const juce::String& text);
     document element, or nullptr. The parser works on a copy of the text (up to its
     first zero character) followed by spare zero bytes: on some malformed input, a
     character reference cut short at the end for one, it steps a character past the
-    end of its text, and the spare bytes keep it in memory of ours, where it stops. */
+    end of its text, and the spare bytes keep it in memory of ours, where it stops.
+    A document with an attribute repeated on one element is not well-formed XML and
+    is refused too. */
 std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text);
 
 /** Keeps the factory presets and the name of the current preset, recalls presets,

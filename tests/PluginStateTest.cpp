@@ -41,7 +41,7 @@ namespace
         return s;
     }
 
-    float plainValue (ZavaProcessor& processor, const juce::String& id)
+    float plainOf (ZavaProcessor& processor, const juce::String& id)
     {
         return processor.parameters.getRawParameterValue (id)->load();
     }
@@ -127,8 +127,8 @@ TEST_F (PluginState, RoundTripRestoresParametersNameAndSwitch)
     apply (restored, blob);
 
     EXPECT_EQ (takeSnapshot (restored), saved);
-    EXPECT_FLOAT_EQ (plainValue (restored, "speed"), 80.3f);
-    EXPECT_FLOAT_EQ (plainValue (restored, "mavoout"), 5.25f);
+    EXPECT_FLOAT_EQ (plainOf (restored, "speed"), 80.3f);
+    EXPECT_FLOAT_EQ (plainOf (restored, "mavoout"), 5.25f);
     EXPECT_EQ (stateOf (restored), blob);
 }
 
@@ -218,6 +218,8 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
           }() },
         { "processing instruction before text",
           makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\"><?pi?>text<PARAM id=\"target\" value=\"-30\"/></ZOZOZIR>") },
+        { "attribute repeated", makeBlob (stateXml ("preset=\"Changed\" autoOut=\"0\"",
+                                                    "<PARAM id=\"target\" value=\"-30\" value=\"-20\"/>")) },
         { "nested too deeply", makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\">" + juce::String::repeatedString ("<a>", 300)
                                          + juce::String::repeatedString ("</a>", 300) + "</ZOZOZIR>") },
     };
@@ -236,7 +238,7 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
 
     apply (processor, valid);
     EXPECT_EQ (processor.presetManager.currentPresetName, "Changed") << "the valid blob itself is applied";
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -30.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -30.0f);
 }
 
 TEST_F (PluginState, RootTagMatchesIgnoringCaseAndIsKept)
@@ -245,7 +247,7 @@ TEST_F (PluginState, RootTagMatchesIgnoringCaseAndIsKept)
 
     EXPECT_EQ (processor.presetManager.currentPresetName, "Ballad");
     EXPECT_TRUE (processor.autoOut.load());
-    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 11.5f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 11.5f);
 
     const auto blob = stateOf (processor);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
@@ -312,7 +314,7 @@ TEST_F (PluginState, LengthIsCutToTheDataAndTheZeroByteIsOptional)
 
         EXPECT_EQ (fresh.presetManager.currentPresetName, "Audiobook") << name;
         EXPECT_TRUE (fresh.autoOut.load()) << name;
-        EXPECT_FLOAT_EQ (plainValue (fresh, "music"), 12.5f) << name;
+        EXPECT_FLOAT_EQ (plainOf (fresh, "music"), 12.5f) << name;
     }
 }
 
@@ -322,9 +324,9 @@ TEST_F (PluginState, ParametersMissingFromTheBlobReturnToTheirDefaults)
     apply (processor, makeBlob (stateXml ("preset=\"x\"", "<PARAM id=\"target\" value=\"-12\"/>"
                                                           "<PARAM id=\"nothing\" value=\"3\"/>")));
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -12.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 6.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "mavoout"), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -12.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 6.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "mavoout"), 0.0f);
 }
 
 TEST_F (PluginState, ValuesThatAreNotNumbersGiveTheDefault)
@@ -335,10 +337,10 @@ TEST_F (PluginState, ValuesThatAreNotNumbersGiveTheDefault)
                                                           "<PARAM id=\"speed\" value=\"inf\"/>"
                                                           "<PARAM id=\"music\" value=\"abc\"/>")));
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -18.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 6.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "speed"), 100.0f) << "infinity is clamped";
-    EXPECT_FLOAT_EQ (plainValue (processor, "music"), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -18.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 6.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "speed"), 100.0f) << "infinity is clamped";
+    EXPECT_FLOAT_EQ (plainOf (processor, "music"), 0.0f);
 
     for (auto* p : processor.getParameters())
         EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);

@@ -3,7 +3,7 @@
 
 namespace
 {
-    float plainValue (ZavaProcessor& processor, const juce::String& id)
+    float plainOf (ZavaProcessor& processor, const juce::String& id)
     {
         return processor.parameters.getRawParameterValue (id)->load();
     }
@@ -148,7 +148,7 @@ TEST_F (PresetFiles, SaveThenLoadRestoresTheSevenValuesAndTheName)
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ (loaded[i], saved[i]) << values[i].first;
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "output"), 4.0f) << "output is not part of a preset";
+    EXPECT_FLOAT_EQ (plainOf (processor, "output"), 4.0f) << "output is not part of a preset";
 }
 
 TEST_F (PresetFiles, LoadingSendsOneGesturePerAppliedParameter)
@@ -212,6 +212,11 @@ TEST_F (PresetFiles, ReaderIsLenient)
           { { "target", -24.0f } } },
         { "processing instruction before text", "Stuck.zovi",
           presetDocument ("<P id=\"target\" v=\"-30\"/><?pi?>text"), false, { { "target", -24.0f } } },
+        { "undefined entity", "Entity.zovi", presetDocument ("<P id=\"target\" v=\"-30&x;\"/>"), false,
+          { { "target", -24.0f } } },
+        { "nothing but a byte-order mark", "Mark.zovi", juce::String::fromUTF8 ("\xef\xbb\xbf"), false, {} },
+        { "attribute repeated", "Twice.zovi", presetDocument ("<P id=\"target\" v=\"-30\" v=\"-20\"/>"), false,
+          { { "target", -24.0f } } },
         { "far larger than a preset", "Large.zovi",
           presetDocument ("<P id=\"target\" v=\"-30\"/>" + juce::String::repeatedString (" ", 1 << 20)), false,
           { { "target", -24.0f } } },
@@ -230,7 +235,7 @@ TEST_F (PresetFiles, ReaderIsLenient)
         EXPECT_EQ (presets.currentPresetName, c.loads ? file.getFileNameWithoutExtension() : "Before") << c.name;
 
         for (const auto& [id, value] : c.expected)
-            EXPECT_FLOAT_EQ (plainValue (processor, id), value) << c.name << ": " << id;
+            EXPECT_FLOAT_EQ (plainOf (processor, id), value) << c.name << ": " << id;
     }
 
     EXPECT_EQ (presetFolder().getChildFile ("Live.Vocal.zovi").getFileNameWithoutExtension(), "Live.Vocal");
@@ -279,7 +284,7 @@ TEST_F (PresetFiles, ReaderDecodesTheFileText)
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
         EXPECT_EQ (presets.loadPresetFile (file), c.loads) << c.name;
-        EXPECT_FLOAT_EQ (plainValue (processor, "target"), c.loads ? -21.0f : -24.0f) << c.name;
+        EXPECT_FLOAT_EQ (plainOf (processor, "target"), c.loads ? -21.0f : -24.0f) << c.name;
     }
 }
 
@@ -300,6 +305,15 @@ TEST (XmlSafety, RefusesWhatTheParserCannotHandle)
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings + 1), false },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings), true },
         { "", true },
+        { "<A b=\"&amp;&AMP;&lt;&gt;&quot;&apos;&#60;&#x3C;&#x10FFFF;\">&amp;</A>", true },
+        { "<A>&unknown;</A>", false },
+        { "<A>&<B/>;</A>", false },
+        { "<A>& </A>", false },
+        { "<A>&#0;</A>", false },
+        { "<A>&#x;</A>", false },
+        { "<A>&#x110000;</A>", false },
+        { "<A>&#123456789;</A>", false },
+        { "<A>&#x3C</A>", false },
         { "<?xml version=\"1.0\"?><?other?>\n<A><!-- c -->b</A>", true },
         { "<A><?x?>b</A>", false },
         { "<A/><?x?>", false },
@@ -392,11 +406,11 @@ TEST_F (PresetFiles, SteppingLoadsWhatItLandsOn)
     writeValidPreset ("alpha", -11.0f);
     presets.currentPresetName = "Audiobook";
     presets.stepPreset (1);
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -11.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -11.0f);
 
     presets.stepPreset (-1);
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -20.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 9.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -20.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 9.0f);
 }
 
 TEST_F (PresetFiles, SteppingSkipsFilesThatDoNotLoad)
@@ -408,11 +422,11 @@ TEST_F (PresetFiles, SteppingSkipsFilesThatDoNotLoad)
     presets.currentPresetName = "A";
     presets.stepPreset (1);
     EXPECT_EQ (presets.currentPresetName, "C");
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -12.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -12.0f);
 
     presets.stepPreset (-1);
     EXPECT_EQ (presets.currentPresetName, "A");
-    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -10.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -10.0f);
 
     writePreset ("D.zovi", "not a preset");
     presets.currentPresetName = "C";
