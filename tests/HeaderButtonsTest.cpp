@@ -7,50 +7,10 @@
 
 namespace
 {
-    constexpr uint32_t defaultAccentStart = 0xff24c9ff;
-    constexpr uint32_t defaultAccentEnd = 0xffb46bff;
-
-    /** Sets a theme and the kit's default accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { defaultAccentStart, defaultAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
+    constexpr uint32_t defaultAccentStart = kitAccents.start;
+    constexpr uint32_t defaultAccentEnd = kitAccents.end;
 
     const char* themeName (bool light)    { return light ? "light" : "dark"; }
-
-    //==============================================================================
-    juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
-                                 juce::ModifierKeys mods, bool dragged)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, downPosition, now, 1, dragged };
-    }
-
-    /** A press at one point and a release at another, through the component's own handlers. */
-    void pressAndRelease (juce::Component& component, juce::Point<float> down, juce::Point<float> up)
-    {
-        const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-        component.mouseDown (mouseEvent (component, down, down, leftButton, false));
-        component.mouseUp (mouseEvent (component, up, down, juce::ModifierKeys(), up != down));
-    }
 
     //==============================================================================
     constexpr float scale = 8.0f;
@@ -68,20 +28,7 @@ namespace
     /** The pixel that holds the design point. */
     juce::Colour probe (const juce::Image& image, float x, float y)
     {
-        return image.getPixelAt ((int) std::floor (x * scale), (int) std::floor (y * scale));
-    }
-
-    ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
-    {
-        const bool close = std::abs (actual.getRed() - expected.getRed()) <= tolerance
-                        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-                        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-                        && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
-
-        if (close)
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "got " << actual.toString() << ", expected " << expected.toString();
+        return pixelAt (image, x, y, scale);
     }
 
     /** The colour of the accent gradient that runs from the top-left to the bottom-right corner of r. */
@@ -204,7 +151,7 @@ TEST (HeaderButtonsTest, IconButtonReportsAClickOnlyWhenReleasedInside)
 TEST (HeaderButtonsTest, PresetBoxAndThemeToggleReportEveryRelease)
 {
     TemporaryHome home;
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
 
     vav::PresetBox presetBox;
     presetBox.setBounds (0, 0, 150, 34);
@@ -228,7 +175,7 @@ TEST (HeaderButtonsTest, PresetBoxAndThemeToggleReportEveryRelease)
 TEST (HeaderButtonsTest, ThemeToggleFlipsTheThemeAndWritesItsWordBeforeReporting)
 {
     TemporaryHome home;
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
 
     const auto folder = home.getDocuments().getChildFile ("RAROVUZ").getChildFile ("VAV");
     const auto themeFile = folder.getChildFile ("theme.txt");
@@ -264,7 +211,7 @@ TEST (HeaderButtonsTest, ThemeToggleFlipsTheThemeAndWritesItsWordBeforeReporting
 TEST (HeaderButtonsTest, ThemeToggleFlipsWithoutAHandlerOrAWritableFolder)
 {
     TemporaryHome home;
-    ThemeScope theme (true);
+    ThemeScope theme (true, kitAccents);
 
     // A plain file where the maker's folder belongs: the settings folder cannot exist.
     const auto blocker = home.getDocuments().getChildFile ("RAROVUZ");
@@ -302,21 +249,6 @@ TEST (HeaderButtonsTest, ControlsPointAndTakeNoFocus)
 }
 
 //==============================================================================
-namespace
-{
-    /** Counts its owner's repaint requests and stops them there. */
-    class RepaintCounter : public juce::CachedComponentImage
-    {
-    public:
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
-        void releaseResources() override {}
-
-        int count = 0;
-    };
-}
-
 TEST (HeaderButtonsTest, SetNameStoresAndRepaintsOnlyANewName)
 {
     vav::PresetBox box;
@@ -346,7 +278,7 @@ TEST (HeaderButtonsTest, PresetBoxLaysOutCaptionNameAndArrow)
 {
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto& palette = vav::currentPalette();
         const auto font = vav::makeFont (12.0f, vav::FontWeights::regular);
 
@@ -381,7 +313,7 @@ TEST (HeaderButtonsTest, PresetBoxLaysOutCaptionNameAndArrow)
 
 TEST (HeaderButtonsTest, LongNameEndsInAnEllipsisAndTheArrowStays)
 {
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
     const auto& palette = vav::currentPalette();
     const auto font = vav::makeFont (12.0f, vav::FontWeights::regular);
 
@@ -411,7 +343,7 @@ TEST (HeaderButtonsTest, ArrowIsDrawnAsADownwardTriangle)
 {
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const juce::Colour background (vav::currentPalette().controlBackground);
         const auto image = render (150, 34, [] (juce::Graphics& g) { vav::drawPresetBox (g, 150, 34, "Default", false); });
 
@@ -459,7 +391,7 @@ TEST (HeaderButtonsTest, OutlinesFollowTheHover)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto& palette = vav::currentPalette();
 
         for (const auto& control : controls)
@@ -479,7 +411,7 @@ TEST (HeaderButtonsTest, OutlinesFollowTheHover)
         }
     }
 
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
     vav::ThemeToggle toggle;
     toggle.setBounds (0, 0, 62, 34);
     const auto image = render (62, 34, [&] (juce::Graphics& g) { toggle.paint (g); });
@@ -518,7 +450,7 @@ TEST (HeaderButtonsTest, IconGlyphsInBothThemes)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const juce::Colour glyphColour (light ? 0xff3b4458u : 0xffc9d1dfu);
         const juce::Colour background (vav::currentPalette().controlBackground);
 
@@ -542,7 +474,7 @@ TEST (HeaderButtonsTest, ThemeToggleThumbSitsUnderTheActiveSymbol)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const juce::Colour background (vav::currentPalette().controlBackground);
 
         vav::ThemeToggle toggle;

@@ -7,30 +7,8 @@
 
 namespace
 {
-    constexpr uint32_t defaultAccentStart = 0xff24c9ff;
-    constexpr uint32_t defaultAccentEnd = 0xffb46bff;
-
-    /** Sets a theme and the kit's default accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { defaultAccentStart, defaultAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
+    constexpr uint32_t defaultAccentStart = kitAccents.start;
+    constexpr uint32_t defaultAccentEnd = kitAccents.end;
 
     const char* themeName (bool light)    { return light ? "light" : "dark"; }
 
@@ -89,20 +67,7 @@ namespace
 
     juce::Colour probe (const juce::Image& image, float x, float y)
     {
-        return image.getPixelAt ((int) std::floor (x * scale), (int) std::floor (y * scale));
-    }
-
-    ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
-    {
-        const bool close = std::abs (actual.getRed() - expected.getRed()) <= tolerance
-                        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-                        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-                        && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
-
-        if (close)
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "got " << actual.toString() << ", expected " << expected.toString();
+        return pixelAt (image, x, y, scale);
     }
 
     /** A translucent colour over an opaque one, computed exactly. */
@@ -250,7 +215,7 @@ TEST (HeaderTest, KeyColoursInBothThemes)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto& palette = vav::currentPalette();
         const auto image = renderHeader (1100);
         const auto* name = themeName (light);
@@ -282,7 +247,7 @@ TEST (HeaderTest, KeyColoursInBothThemes)
 
 TEST (HeaderTest, TabAccentAndControlsStayPutOnOtherWidths)
 {
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
     const auto middleOfAccent = juce::Colour (defaultAccentStart).interpolatedWith (juce::Colour (defaultAccentEnd), 0.5f);
 
     for (const int width : { 800, 1500 })
@@ -299,7 +264,7 @@ TEST (HeaderTest, TabAccentAndControlsStayPutOnOtherWidths)
 
 TEST (HeaderTest, ControlsPaintOverTheBar)
 {
-    ThemeScope theme (true);
+    ThemeScope theme (true, kitAccents);
     vav::Header header ("VAV-ZAVA", "AUTOMATIC VOCAL LEVELER");
     header.setBounds (0, 0, 1100, 92);
 
@@ -331,7 +296,7 @@ TEST (HeaderTest, DrawsTheThemesLogoIntoItsBox)
 
     for (const auto& c : { Case { false, red, 116.0f }, Case { true, green, 98.0f } })
     {
-        ThemeScope theme (c.light);
+        ThemeScope theme (c.light, kitAccents);
         const auto image = renderHeader (1100);
         const auto* name = themeName (c.light);
 
@@ -358,7 +323,7 @@ TEST (HeaderTest, TheRealLogoIsDarkenedInTheLightTheme)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto image = renderHeader (1100);
         const auto expected = (light ? gfx->logoForLight : gfx->logo).getPixelAt (source.x, source.y);
         const auto other = (light ? gfx->logo : gfx->logoForLight).getPixelAt (source.x, source.y);
@@ -374,7 +339,7 @@ TEST (HeaderTest, FirstPaintMakesBothLogosOnceEvenInTheDarkTheme)
     gfx->logo = {};
     gfx->logoForLight = {};
 
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
     renderHeader (1100);
 
     ASSERT_TRUE (gfx->logo.isValid());
@@ -413,7 +378,7 @@ TEST (HeaderTest, TitleColoursShadowAndGlowingMiddlePiece)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto* name = themeName (light);
         const auto fills = recordHeader (1100, "VAV-ZAVA").fills;
 
@@ -453,7 +418,7 @@ TEST (HeaderTest, TitleColoursShadowAndGlowingMiddlePiece)
 
 TEST (HeaderTest, TabIsATrapezoidCentredOnTheHeader)
 {
-    ThemeScope theme (false);
+    ThemeScope theme (false, kitAccents);
 
     for (const int width : { 1100, 800 })
     {
@@ -480,7 +445,7 @@ TEST (HeaderTest, TabIsATrapezoidCentredOnTheHeader)
 
 TEST (HeaderTest, TitleAndSubtitleAreCentred)
 {
-    ThemeScope theme (true);
+    ThemeScope theme (true, kitAccents);
 
     struct Case { int width; const char* title; size_t pieces; };
 
@@ -516,7 +481,7 @@ TEST (HeaderTest, SubtitleColourFollowsTheTheme)
 
     for (const bool light : { false, true })
     {
-        ThemeScope theme (light);
+        ThemeScope theme (light, kitAccents);
         const auto expected = light ? start.interpolatedWith (juce::Colour (0xff000000u), 0.35f) : start;
 
         for (const auto& glyph : recordHeader (1100, "VAV-ZAVA").glyphs)

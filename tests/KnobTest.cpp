@@ -9,60 +9,8 @@
 
 namespace
 {
-    constexpr uint32_t defaultAccentStart = 0xff24c9ff;
-    constexpr uint32_t defaultAccentEnd = 0xffb46bff;
-
-    /** Sets a theme and the kit's default accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { defaultAccentStart, defaultAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    /** A software renderer that also remembers the fill of every path it fills. */
-    class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        struct Fill
-        {
-            juce::FillType fill;
-            juce::Rectangle<float> bounds;
-        };
-
-        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-
-        void setFill (const juce::FillType& newFill) override
-        {
-            current = newFill;
-            juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
-        }
-
-        void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
-        {
-            fills.push_back ({ current, path.getBounds().transformedBy (transform) });
-            juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
-        }
-
-        std::vector<Fill> fills;
-
-    private:
-        juce::FillType current;
-    };
+    constexpr uint32_t defaultAccentStart = kitAccents.start;
+    constexpr uint32_t defaultAccentEnd = kitAccents.end;
 
     struct KnobState
     {
@@ -72,10 +20,10 @@ namespace
         bool enabled = true;
     };
 
-    std::vector<RecordingContext::Fill> recordKnob (float size, KnobState state)
+    std::vector<FillRecorder::Fill> recordKnob (float size, KnobState state)
     {
         juce::Image image (juce::Image::ARGB, 200, 200, true);
-        RecordingContext context (image);
+        FillRecorder context (image);
         juce::Graphics g (context);
         vav::drawKnob (g, { 0.0f, 0.0f, size, size }, state.proportion, state.bipolar, state.highlighted, state.enabled);
         return context.fills;
@@ -91,11 +39,6 @@ namespace
         return image;
     }
 
-    juce::Colour pixelAt (const juce::Image& image, juce::Point<float> designPoint, float scale)
-    {
-        return image.getPixelAt ((int) std::floor (designPoint.x * scale), (int) std::floor (designPoint.y * scale));
-    }
-
     /** The alpha of a plain fill, or of a gradient's first stop. */
     int alphaOf (const juce::FillType& fill)
     {
@@ -107,15 +50,9 @@ namespace
         return a.withAlpha ((juce::uint8) 255) == b.withAlpha ((juce::uint8) 255);
     }
 
-    bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
     /** Ops are drawn as ticks, then the background arc in arcTrack; the ticks are the
         fills before it. A lit tick is two fills (glow and line), an unlit one is one. */
-    int countLitTicks (const std::vector<RecordingContext::Fill>& fills)
+    int countLitTicks (const std::vector<FillRecorder::Fill>& fills)
     {
         const juce::Colour tickOff (vav::currentPalette().tickOff), arcTrack (vav::currentPalette().arcTrack);
         int lit = 0;
@@ -139,7 +76,7 @@ namespace
         numTailOps
     };
 
-    const RecordingContext::Fill& tailOp (const std::vector<RecordingContext::Fill>& fills, TailOp op)
+    const FillRecorder::Fill& tailOp (const std::vector<FillRecorder::Fill>& fills, TailOp op)
     {
         return fills[fills.size() - (size_t) numTailOps + (size_t) op];
     }
@@ -218,7 +155,7 @@ TEST (KnobGeometry, SweepRunsClockwiseFromMinus135Degrees)
 //==============================================================================
 TEST (DrawKnob, TickCountAndThicknessSwitchAbove150)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
 
     struct Case { float size; int ticks; float thickness; };
     const Case cases[] = { { 150.0f, 27, 1.8f }, { 151.0f, 41, 2.6f } };
@@ -265,7 +202,7 @@ TEST (DrawKnob, NothingBelowTenUnits)
 
 TEST (DrawKnob, LitTicksAndValueArcFollowTheMode)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
 
     struct Case { KnobState state; int litTicks; bool valueArc; };
     const Case cases[] = {
@@ -289,7 +226,7 @@ TEST (DrawKnob, LitTicksAndValueArcFollowTheMode)
 
 TEST (DrawKnob, LitTicksRunThroughTheAccentPair)
 {
-    const ThemeScope theme (true);
+    const ThemeScope theme (true, kitAccents);
     const auto fills = recordKnob (76.0f, { 1.0f, false });
 
     // Tick 0 glow and line in accent start, the last one in accent end.
@@ -301,7 +238,7 @@ TEST (DrawKnob, LitTicksRunThroughTheAccentPair)
 
 TEST (DrawKnob, ValueArcCoversTheValueOnly)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
     constexpr float scale = 4.0f;
 
     struct Case { KnobState state; float angle; bool accent; };
@@ -331,7 +268,7 @@ TEST (DrawKnob, ValueArcCoversTheValueOnly)
 
 TEST (DrawKnob, PointerAndDotSitOnTheValueAngle)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
     const vav::KnobGeometry geo ({ 0.0f, 0.0f, 76.0f, 76.0f });
 
     for (const auto proportion : { 0.0f, 0.3f, 0.5f, 1.0f })
@@ -369,7 +306,7 @@ TEST (DrawKnob, DisabledDimsEverythingButShadowRimAndGloss)
 
     for (const auto& t : themes)
     {
-        const ThemeScope theme (t.light);
+        const ThemeScope theme (t.light, kitAccents);
         const auto& palette = vav::currentPalette();
 
         const auto on = recordKnob (76.0f, { 0.5f, false, false, true });
@@ -434,7 +371,7 @@ TEST (DrawKnob, BodyAndCapGradientsFollowTheTheme)
 
     for (const auto& c : cases)
     {
-        const ThemeScope theme (c.light);
+        const ThemeScope theme (c.light, kitAccents);
         const auto fills = recordKnob (76.0f, { 0.5f });
 
         const auto& body = *tailOp (fills, TailOp::body).fill.gradient;
@@ -458,15 +395,6 @@ TEST (DrawKnob, BodyAndCapGradientsFollowTheTheme)
 //==============================================================================
 namespace
 {
-    juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
-                                 juce::ModifierKeys mods, int clicks, bool dragged)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, downPosition, now, clicks, dragged };
-    }
-
     const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 
     class KnobTest : public ::testing::Test
@@ -475,12 +403,6 @@ namespace
         juce::RangedAudioParameter& parameter (const char* id)
         {
             return *processor.parameters.getParameter (id);
-        }
-
-        void setPlain (const char* id, float plainValue)
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
         }
 
         ZavaProcessor processor;
@@ -523,7 +445,7 @@ TEST_F (KnobTest, SliderSetup)
 
 TEST_F (KnobTest, ValueTextFallsBackFromFormatterToParameterToNumber)
 {
-    setPlain (ParameterIds::target, -24.0f);
+    setPlain (processor, ParameterIds::target, -24.0f);
 
     vav::Knob formatted (processor.parameters, ParameterIds::target, "TARGET",
                          [] (float v) { return "at " + juce::String (v, 1); });
@@ -538,7 +460,7 @@ TEST_F (KnobTest, ValueTextFallsBackFromFormatterToParameterToNumber)
     EXPECT_FALSE (unknown.slider.isDoubleClickReturnEnabled());
 
     // The text follows the parameter, whoever moves it.
-    setPlain (ParameterIds::target, -12.5f);
+    setPlain (processor, ParameterIds::target, -12.5f);
     EXPECT_EQ (formatted.getValueText(), "at -12.5");
     EXPECT_EQ (parameterText.getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92") + "12.5 dB");
 }
@@ -550,7 +472,7 @@ TEST_F (KnobTest, DoubleClickAndAltClickReturnToTheDefault)
     for (const auto gesture : { Gesture::doubleClick, Gesture::altClick })
     {
         vav::Knob knob (processor.parameters, ParameterIds::target, "TARGET", {});
-        setPlain (ParameterIds::target, -30.0f);
+        setPlain (processor, ParameterIds::target, -30.0f);
         ASSERT_DOUBLE_EQ (knob.slider.getValue(), -30.0);
 
         GestureRecorder recorder (processor);
@@ -587,7 +509,7 @@ TEST_F (KnobTest, A240UnitDragCoversTheWholeRange)
     for (const auto& c : cases)
     {
         vav::Knob knob (processor.parameters, ParameterIds::speed, "SPEED", {});
-        setPlain (ParameterIds::speed, 0.0f);
+        setPlain (processor, ParameterIds::speed, 0.0f);
 
         const juce::Point<float> start (38.0f, 38.0f), end (38.0f + c.dx, 38.0f + c.dy);
         knob.slider.mouseDown (mouseEvent (knob.slider, start, start, leftButton, 1, false));
@@ -600,7 +522,7 @@ TEST_F (KnobTest, A240UnitDragCoversTheWholeRange)
 
 TEST_F (KnobTest, EndLabelsOnlyWithAMinimumLabel)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
 
     const auto paintTexts = [] (vav::Knob& knob)
     {
@@ -646,7 +568,7 @@ TEST_F (KnobTest, EndLabelsOnlyWithAMinimumLabel)
 
 TEST_F (KnobTest, ADisabledParentDimsTheFaceButNotTheTexts)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, kitAccents);
     vav::LookAndFeel lookAndFeel;
 
     juce::Component parent;
@@ -683,13 +605,13 @@ TEST_F (KnobTest, PaintsThroughTheLookAndFeelAndSavesASnapshotPerTheme)
 {
     for (const auto light : { false, true })
     {
-        const ThemeScope theme (light);
+        const ThemeScope theme (light, kitAccents);
         vav::LookAndFeel lookAndFeel;
         vav::applyThemeColours (lookAndFeel);
 
         vav::Knob knob (processor.parameters, ParameterIds::target, "TARGET", {});
         knob.setLookAndFeel (&lookAndFeel);
-        setPlain (ParameterIds::target, -12.0f);
+        setPlain (processor, ParameterIds::target, -12.0f);
 
         constexpr int scale = 2;
         juce::Image image (juce::Image::ARGB, 96 * scale, 116 * scale, true);

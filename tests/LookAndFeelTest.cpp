@@ -11,48 +11,9 @@ namespace
 {
     // An accent pair unlike the kit's default, so that every accent colour can be
     // traced to the pair in force.
-    const juce::Colour accentStart { 0xff10a0f0 };
-    const juce::Colour accentEnd { 0xffe040a0 };
-
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { accentStart.getARGB(), accentEnd.getARGB() };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
+    constexpr vav::AccentPair tracedAccents { 0xff10a0f0, 0xffe040a0 };
+    const juce::Colour accentStart { tracedAccents.start };
+    const juce::Colour accentEnd { tracedAccents.end };
 
     /** The most opaque pixel: for text, a pixel fully inside a stroke. */
     juce::Colour inkColour (const juce::Image& image)
@@ -111,7 +72,7 @@ TEST (ThemeColours, EighteenIdsInBothThemes)
 
     for (const auto light : { true, false })
     {
-        const ThemeScope theme (light);
+        const ThemeScope theme (light, tracedAccents);
         vav::LookAndFeel lookAndFeel;
         vav::applyThemeColours (lookAndFeel);
 
@@ -123,7 +84,7 @@ TEST (ThemeColours, EighteenIdsInBothThemes)
 
 TEST (ThemeColours, AreCopiedWhenAppliedAndFollowOnlyWhenAppliedAgain)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, tracedAccents);
     vav::LookAndFeel lookAndFeel;
     vav::applyThemeColours (lookAndFeel);
 
@@ -273,7 +234,7 @@ TEST (LookAndFeelButtons, PlainDarkAndPrimaryLooks)
 
     for (const auto& c : cases)
     {
-        const ThemeScope theme (c.light);
+        const ThemeScope theme (c.light, tracedAccents);
         vav::LookAndFeel lookAndFeel;
         const auto image = paintButtonBackground (lookAndFeel, c.setup, c.highlighted, false);
 
@@ -297,7 +258,7 @@ TEST (LookAndFeelButtons, PlainDarkAndPrimaryLooks)
 
 TEST (LookAndFeelButtons, PressingDarkensOnlyThePrimaryLook)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, tracedAccents);
     vav::LookAndFeel lookAndFeel;
 
     const auto up = paintButtonBackground (lookAndFeel, { true }, false, false);
@@ -338,7 +299,7 @@ TEST (LookAndFeelButtons, TextIsWhiteOnPrimaryAndDarkButtons)
 
     for (const auto& c : cases)
     {
-        const ThemeScope theme (c.light);
+        const ThemeScope theme (c.light, tracedAccents);
         vav::LookAndFeel lookAndFeel;
 
         juce::TextButton button ("MENU");
@@ -363,7 +324,7 @@ TEST (LookAndFeelButtons, TextIsWhiteOnPrimaryAndDarkButtons)
 
 TEST (LookAndFeelButtons, TextIsTrackedAndCentred)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, tracedAccents);
     vav::LookAndFeel lookAndFeel;
 
     juce::TextButton button ("SAVE");
@@ -401,7 +362,7 @@ TEST (LookAndFeelMenus, BackgroundAndAccentOutline)
 {
     for (const auto light : { true, false })
     {
-        const ThemeScope theme (light);
+        const ThemeScope theme (light, tracedAccents);
         vav::LookAndFeel lookAndFeel;
         vav::applyThemeColours (lookAndFeel);
 
@@ -428,7 +389,7 @@ TEST (LookAndFeelMenus, BackgroundAndAccentOutline)
 //==============================================================================
 TEST (LookAndFeelSliders, RotarySliderHandsOverToTheKnob)
 {
-    const ThemeScope theme (false);
+    const ThemeScope theme (false, tracedAccents);
     vav::LookAndFeel lookAndFeel;
 
     struct Case { bool bipolar, enabled; float startAngle, endAngle; };

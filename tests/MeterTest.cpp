@@ -8,43 +8,9 @@
 
 namespace
 {
-    constexpr uint32_t accentStart = 0xffa3f05a;
-    constexpr uint32_t accentEnd = 0xff2ec8ff;
+    constexpr uint32_t accentStart = productAccents.start;
+    constexpr uint32_t accentEnd = productAccents.end;
     constexpr uint32_t hotRed = 0xffff4d6d;
-
-    /** Sets a theme and an accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light, vav::AccentPair accent = { accentStart, accentEnd })
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = accent;
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    /** Counts the repaint requests a visible component makes, without a window. */
-    class RepaintCounter : public juce::CachedComponentImage
-    {
-    public:
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
-        void releaseResources() override {}
-
-        int count = 0;
-    };
 
     /** A meter that reports its repaints. */
     struct WatchedMeter
@@ -61,27 +27,7 @@ namespace
         RepaintCounter* counter = new RepaintCounter();
     };
 
-    bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
-    constexpr int scale = 4;
-
-    juce::Image paintAtScale (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, component.getWidth() * scale, component.getHeight() * scale, true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        component.paintEntireComponent (g, false);
-        return image;
-    }
-
-    juce::Colour pixelAt (const juce::Image& image, float designX, float designY)
-    {
-        return image.getPixelAt ((int) std::floor (designX * scale), (int) std::floor (designY * scale));
-    }
+    constexpr int scale = paintScale;
 
     /** The top of segment i of a meter of the given height: 5 units apart, from the bottom up. */
     float segmentTop (int height, int i)

@@ -9,67 +9,10 @@
 
 namespace
 {
-    constexpr uint32_t accentStart = 0xffa3f05a;
-    constexpr uint32_t accentEnd = 0xff2ec8ff;
+    constexpr uint32_t accentStart = productAccents.start;
+    constexpr uint32_t accentEnd = productAccents.end;
 
-    /** Sets a theme and a known accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { accentStart, accentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position,
-                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, downPosition, now, 1, false };
-    }
-
-    void click (juce::Component& component, juce::Point<float> down, juce::Point<float> up)
-    {
-        component.mouseDown (mouseEvent (component, down, down));
-        component.mouseUp (mouseEvent (component, up, down));
-    }
-
-    bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
-    constexpr int scale = 4;
-
-    juce::Image paintAtScale (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, component.getWidth() * scale, component.getHeight() * scale, true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        component.paintEntireComponent (g, false);
-        return image;
-    }
-
-    juce::Colour pixelAt (const juce::Image& image, float designX, float designY)
-    {
-        return image.getPixelAt ((int) std::floor (designX * scale), (int) std::floor (designY * scale));
-    }
+    constexpr int scale = paintScale;
 
     /** The colour of the diagonal gradient over a segment at a design point. */
     juce::Colour segmentGradientAt (juce::Rectangle<float> area, float x, float y)
@@ -103,7 +46,7 @@ namespace
 
         void setStyle (float index)
         {
-            style().setValueNotifyingHost (style().convertTo0to1 (index));
+            setPlain (processor, ParameterIds::style, index);
         }
 
         int styleIndex()

@@ -59,16 +59,6 @@ namespace
         return false;
     }
 
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     /** The column ranges of ink in one row, one range per separate stroke. */
     std::vector<juce::Range<int>> inkRuns (const juce::Image& image, int row)
     {

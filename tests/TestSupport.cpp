@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "processor/ZavaProcessor.h"
+
+#include <cmath>
 #include <cstdlib>
 
 TemporaryHome::TemporaryHome()
@@ -44,4 +47,145 @@ void GestureRecorder::audioProcessorParameterChangeGestureBegin (juce::AudioProc
 void GestureRecorder::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
     events.push_back ({ Event::end, index, 0.0f });
+}
+
+//==============================================================================
+ThemeScope::ThemeScope (bool light, vav::AccentPair accent)
+    : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
+{
+    vav::lightTheme = light;
+    vav::accentColours() = accent;
+}
+
+ThemeScope::~ThemeScope()
+{
+    vav::lightTheme = previousLight;
+    vav::accentColours() = previousAccent;
+}
+
+//==============================================================================
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                             juce::ModifierKeys mods, bool dragged)
+{
+    return mouseEvent (component, position, downPosition, mods, 1, dragged);
+}
+
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                             juce::ModifierKeys mods, int numberOfClicks, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, downPosition, now, numberOfClicks, dragged };
+}
+
+void click (juce::Component& component, juce::Point<float> down, juce::Point<float> up)
+{
+    component.mouseDown (mouseEvent (component, down, down));
+    component.mouseUp (mouseEvent (component, up, down));
+}
+
+void click (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto event = mouseEvent (component, centre, centre);
+    component.mouseDown (event);
+    component.mouseUp (event);
+}
+
+void pressAndRelease (juce::Component& component, juce::Point<float> down, juce::Point<float> up)
+{
+    const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+    component.mouseDown (mouseEvent (component, down, down, leftButton, false));
+    component.mouseUp (mouseEvent (component, up, down, juce::ModifierKeys(), up != down));
+}
+
+//==============================================================================
+juce::Image paintAtScale (juce::Component& component, int scale)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth() * scale, component.getHeight() * scale, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+juce::Colour pixelAt (const juce::Image& image, float designX, float designY, float scale)
+{
+    return image.getPixelAt ((int) std::floor (designX * scale), (int) std::floor (designY * scale));
+}
+
+juce::Colour pixelAt (const juce::Image& image, juce::Point<float> designPoint, float scale)
+{
+    return pixelAt (image, designPoint.x, designPoint.y, scale);
+}
+
+void FillRecorder::setFill (const juce::FillType& newFill)
+{
+    current = newFill;
+    juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
+}
+
+void FillRecorder::fillPath (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    fills.push_back ({ current, path.getBounds().transformedBy (transform) });
+    juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
+}
+
+//==============================================================================
+int argbDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (rgbDifference (a, b), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+int rgbDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()));
+}
+
+bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return argbDifference (a, b) <= tolerance;
+}
+
+::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    if (closeTo (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "got " << actual.toString() << ", expected " << expected.toString();
+}
+
+bool sameRegion (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    return a.getBounds() == b.getBounds() && sameRegion (a, b, a.getBounds());
+}
+
+std::string themeName (const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Light" : "Dark";
+}
+
+//==============================================================================
+void setPlain (ZavaProcessor& processor, const char* parameterId, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+float plainValue (ZavaProcessor& processor, const char* parameterId)
+{
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    return parameter->convertFrom0to1 (parameter->getValue());
 }

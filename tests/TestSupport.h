@@ -3,6 +3,10 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "kit/Theme.h"
+
+class ZavaProcessor;
+
 /** Points HOME at a fresh temporary folder for the life of the object, so that
     every file the product writes below the user's Documents folder lands there. */
 class TemporaryHome
@@ -43,3 +47,114 @@ public:
 private:
     juce::AudioProcessor& processor;
 };
+
+//==============================================================================
+/** The accent pair the kit starts with, for tests of the kit's own defaults. */
+constexpr vav::AccentPair kitAccents { 0xff24c9ff, 0xffb46bff };
+
+/** The product's accent pair, which most widgets are tested under. */
+constexpr vav::AccentPair productAccents { 0xffa3f05a, 0xff2ec8ff };
+
+/** Theme and accent are process-wide, so each test sets its own and leaves the previous ones behind. */
+class ThemeScope
+{
+public:
+    explicit ThemeScope (bool light, vav::AccentPair accent = productAccents);
+    ~ThemeScope();
+
+private:
+    bool previousLight;
+    vav::AccentPair previousAccent;
+};
+
+/** Repaints go to the peer, which a test has none of; installed as the cached image, this counts them instead. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    void releaseResources() override {}
+
+    int count = 0;
+};
+
+//==============================================================================
+/** Builds events for a component's own mouse handlers, so that no window or peer is needed. */
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                             juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             bool dragged = false);
+
+/** As above, for the double clicks that only a click count tells apart. */
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                             juce::ModifierKeys mods, int numberOfClicks, bool dragged);
+
+/** Widgets act on the release, so their tests choose where the press and where the release land; both report the left button. */
+void click (juce::Component& component, juce::Point<float> down, juce::Point<float> up);
+
+/** A left press and release at the middle of a component, the way a user presses a control in the editor. */
+void click (juce::Component& component);
+
+/** A real release comes with the button up and counts as a drag once the mouse moved; buttons that check this are tested with it. */
+void pressAndRelease (juce::Component& component, juce::Point<float> down, juce::Point<float> up);
+
+//==============================================================================
+/** Painting is tested at four times the design size, so that edges and thin lines cover whole pixels. */
+constexpr int paintScale = 4;
+
+/** Probes need a picture of the component as the editor paints it, children included, at the test's scale. */
+juce::Image paintAtScale (juce::Component& component, int scale = paintScale);
+
+/** Lets tests name the pixel by the design point it shows, whatever the scale of the image. */
+juce::Colour pixelAt (const juce::Image& image, float designX, float designY, float scale = paintScale);
+juce::Colour pixelAt (const juce::Image& image, juce::Point<float> designPoint, float scale);
+
+/** Widgets are drawn with several fills of one path; the fills in paint order show what a picture cannot. */
+class FillRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    struct Fill
+    {
+        juce::FillType fill;
+        juce::Rectangle<float> bounds;
+    };
+
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void setFill (const juce::FillType& newFill) override;
+    void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override;
+
+    std::vector<Fill> fills;
+
+private:
+    juce::FillType current;
+};
+
+//==============================================================================
+/** Antialiasing and rounding move colours slightly; this is the largest move in any channel, alpha included. */
+int argbDifference (juce::Colour a, juce::Colour b);
+
+/** As argbDifference, for colours whose coverage differs but whose hue is what matters. */
+int rgbDifference (juce::Colour a, juce::Colour b);
+
+/** For colours that may differ by rounding: every channel, alpha included, within the tolerance. */
+bool closeTo (juce::Colour a, juce::Colour b, int tolerance);
+
+/** As closeTo, but reports both colours when it fails. */
+::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2);
+
+/** For painting that must not change: the same pixels in one area of two images. */
+bool sameRegion (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+/** For painting that must not change: the same size and the same pixels. */
+bool sameImage (const juce::Image& a, const juce::Image& b);
+
+/** Names the instances of a test run once per theme, so that a failure says which theme. */
+std::string themeName (const ::testing::TestParamInfo<bool>& info);
+
+//==============================================================================
+/** Tests set parameters by plain value and ID, as a host or a user sees them. */
+void setPlain (ZavaProcessor& processor, const char* parameterId, float plainValue);
+
+/** The plain value of a parameter, for comparing with what a test set. */
+float plainValue (ZavaProcessor& processor, const char* parameterId);

@@ -9,68 +9,10 @@
 
 namespace
 {
-    constexpr uint32_t accentStart = 0xffa3f05a;
-    constexpr uint32_t accentEnd = 0xff2ec8ff;
+    constexpr uint32_t accentStart = productAccents.start;
+    constexpr uint32_t accentEnd = productAccents.end;
 
-    /** Sets a theme and a known accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { accentStart, accentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position,
-                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, downPosition, now, 1, false };
-    }
-
-    /** A press at one point and a release at another, through the widget's own handlers. */
-    void click (juce::Component& component, juce::Point<float> down, juce::Point<float> up)
-    {
-        component.mouseDown (mouseEvent (component, down, down));
-        component.mouseUp (mouseEvent (component, up, down));
-    }
-
-    bool closeTo (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
-    constexpr int scale = 4;
-
-    juce::Image paintAtScale (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, component.getWidth() * scale, component.getHeight() * scale, true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        component.paintEntireComponent (g, false);
-        return image;
-    }
-
-    juce::Colour pixelAt (const juce::Image& image, float designX, float designY)
-    {
-        return image.getPixelAt ((int) std::floor (designX * scale), (int) std::floor (designY * scale));
-    }
+    constexpr int scale = paintScale;
 
     class ToggleTest : public ::testing::Test
     {
@@ -78,12 +20,6 @@ namespace
         juce::RangedAudioParameter& parameter (const char* id)
         {
             return *processor.parameters.getParameter (id);
-        }
-
-        void setPlain (const char* id, float plainValue)
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
         }
 
         int indexOf (const char* id)
@@ -108,8 +44,8 @@ TEST_F (ToggleTest, ShowsTheParameterFromTheStartAndFollowsItFromAnySide)
     EXPECT_TRUE (sidechain.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
 
     // A host, a preset or automation: anything that sets the parameter.
-    setPlain (ParameterIds::sidechain, 1.0f);
-    setPlain (ParameterIds::breath, 0.0f);
+    setPlain (processor, ParameterIds::sidechain, 1.0f);
+    setPlain (processor, ParameterIds::breath, 0.0f);
     EXPECT_TRUE (sidechain.on);
     EXPECT_FALSE (breath.on);
 
@@ -219,7 +155,7 @@ TEST_F (ToggleTest, TrackThumbAndCaptionInBothThemes)
         struct Probe { float x, y; juce::Colour colour; const char* what; };
 
         // On: accent gradient across the track, white thumb (19, 5, 12, 12).
-        setPlain (ParameterIds::sidechain, 1.0f);
+        setPlain (processor, ParameterIds::sidechain, 1.0f);
         const auto onImage = paintAtScale (toggle);
 
         const Probe onProbes[] = {
@@ -241,7 +177,7 @@ TEST_F (ToggleTest, TrackThumbAndCaptionInBothThemes)
                 << "light " << light << ", on, " << p.what << ": " << pixelAt (onImage, p.x, p.y).toDisplayString (true);
 
         // Off: trackOff with an outline, muted thumb (3, 5, 12, 12).
-        setPlain (ParameterIds::sidechain, 0.0f);
+        setPlain (processor, ParameterIds::sidechain, 0.0f);
         const auto offImage = paintAtScale (toggle);
 
         const Probe offProbes[] = {

@@ -9,60 +9,12 @@
 
 namespace
 {
-    constexpr uint32_t productAccentStart = 0xffa3f05a;
-    constexpr uint32_t productAccentEnd = 0xff2ec8ff;
-
-    /** Puts a theme and the product's accent pair in force and restores both. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { productAccentStart, productAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    /** A left-button press and release at the middle of a component, through its own handlers. */
-    void click (juce::Component& component)
-    {
-        const auto centre = component.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
-                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &component, &component, now, centre, now, 1, false);
-        component.mouseDown (event);
-        component.mouseUp (event);
-    }
-
-    int channelDistance (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs (a.getRed() - b.getRed()),
-                           std::abs (a.getGreen() - b.getGreen()),
-                           std::abs (a.getBlue() - b.getBlue()));
-    }
+    constexpr uint32_t productAccentStart = productAccents.start;
+    constexpr uint32_t productAccentEnd = productAccents.end;
 
     class ZavaContentTest : public ::testing::Test
     {
     protected:
-        void setPlain (const char* parameterId, float plainValue)
-        {
-            auto* parameter = processor.parameters.getParameter (parameterId);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-        }
-
         /** The content's own painting, without its children. */
         juce::Image paintBackground()
         {
@@ -127,9 +79,9 @@ TEST_F (ZavaContentTest, WidgetsCarryTheirCaptionsAndFollowTheirParameters)
     for (auto* knob : { &content.targetKnob, &content.rangeKnob, &content.speedKnob, &content.musicKnob })
         EXPECT_FALSE (knob->slider.getProperties().contains ("bipolar"));
 
-    setPlain (ParameterIds::style, 2.0f);
-    setPlain (ParameterIds::breath, 0.0f);
-    setPlain (ParameterIds::sidechain, 1.0f);
+    setPlain (processor, ParameterIds::style, 2.0f);
+    setPlain (processor, ParameterIds::breath, 0.0f);
+    setPlain (processor, ParameterIds::sidechain, 1.0f);
 
     EXPECT_EQ (content.styleSelector.selected, 2);
     EXPECT_FALSE (content.breathToggle.on);
@@ -159,7 +111,7 @@ TEST_F (ZavaContentTest, KnobsShowTheirParameterInTheirOwnWords)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.parameterId) + " " + juce::String (c.value));
-        setPlain (c.parameterId, c.value);
+        setPlain (processor, c.parameterId, c.value);
         EXPECT_EQ (c.knob.getValueText(), juce::String (juce::CharPointer_UTF8 (c.text)));
     }
 }
@@ -306,11 +258,11 @@ TEST_F (ZavaContentTest, GlowsSitInTheCornersWithTheThemesStrength)
         const auto topLeft = background.overlaidWith (juce::Colour (productAccentStart).withAlpha ((juce::uint8) c.firstGlowAlpha));
         const auto bottomRight = background.overlaidWith (juce::Colour (productAccentEnd).withAlpha ((juce::uint8) 41));
 
-        EXPECT_LE (channelDistance (image.getPixelAt (132, 0), topLeft), 1);
-        EXPECT_LE (channelDistance (image.getPixelAt (1012, 699), bottomRight), 1);
+        EXPECT_LE (rgbDifference (image.getPixelAt (132, 0), topLeft), 1);
+        EXPECT_LE (rgbDifference (image.getPixelAt (1012, 699), bottomRight), 1);
 
         // Far from both centres only the background is left.
-        EXPECT_LE (channelDistance (image.getPixelAt (0, 699), background), 1);
+        EXPECT_LE (rgbDifference (image.getPixelAt (0, 699), background), 1);
     }
 }
 
@@ -325,14 +277,14 @@ TEST_F (ZavaContentTest, PaintsPanelsDividersFooterAndCaptions)
         const juce::Colour outline (palette.outline);
 
         // A one-unit line over whatever lies to its right or below it.
-        EXPECT_LE (channelDistance (image.getPixelAt (469, 580), image.getPixelAt (470, 580).overlaidWith (outline)), 1);
-        EXPECT_LE (channelDistance (image.getPixelAt (803, 580), image.getPixelAt (804, 580).overlaidWith (outline)), 1);
-        EXPECT_LE (channelDistance (image.getPixelAt (550, 664), image.getPixelAt (550, 666).overlaidWith (outline)), 2);
+        EXPECT_LE (rgbDifference (image.getPixelAt (469, 580), image.getPixelAt (470, 580).overlaidWith (outline)), 1);
+        EXPECT_LE (rgbDifference (image.getPixelAt (803, 580), image.getPixelAt (804, 580).overlaidWith (outline)), 1);
+        EXPECT_LE (rgbDifference (image.getPixelAt (550, 664), image.getPixelAt (550, 666).overlaidWith (outline)), 2);
 
         // The panels stand out from the window behind them.
-        EXPECT_GT (channelDistance (image.getPixelAt (400, 115), image.getPixelAt (400, 104)), 0);
-        EXPECT_GT (channelDistance (image.getPixelAt (900, 115), image.getPixelAt (900, 104)), 0);
-        EXPECT_GT (channelDistance (image.getPixelAt (300, 640), image.getPixelAt (300, 652)), 0);
+        EXPECT_GT (rgbDifference (image.getPixelAt (400, 115), image.getPixelAt (400, 104)), 0);
+        EXPECT_GT (rgbDifference (image.getPixelAt (900, 115), image.getPixelAt (900, 104)), 0);
+        EXPECT_GT (rgbDifference (image.getPixelAt (300, 640), image.getPixelAt (300, 652)), 0);
 
         // Ink in the caption and at both ends of the footer, none between them.
         const auto hasInk = [&] (juce::Rectangle<int> area)
@@ -341,7 +293,7 @@ TEST_F (ZavaContentTest, PaintsPanelsDividersFooterAndCaptions)
 
             for (int y = area.getY(); y < area.getBottom(); ++y)
                 for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (channelDistance (image.getPixelAt (x, y), reference) > 40)
+                    if (rgbDifference (image.getPixelAt (x, y), reference) > 40)
                         return true;
 
             return false;

@@ -10,42 +10,6 @@
 
 namespace
 {
-    constexpr vav::AccentPair kitAccents { 0xff24c9ff, 0xffb46bff };
-
-    /** Starts dark with the kit's own accent pair, and puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        ThemeScope()
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = false;
-            vav::accentColours() = kitAccents;
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    void click (juce::Component& component)
-    {
-        const auto centre = component.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
-                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &component, &component, now, centre, now, 1, false);
-        component.mouseDown (event);
-        component.mouseUp (event);
-    }
-
     /** Counts the look-and-feel changes that reach a component inside the content. */
     struct LookAndFeelProbe : public juce::Component
     {
@@ -64,12 +28,6 @@ namespace
 
         ZavaContent& content() { return editor->getZavaContent(); }
 
-        void setPlain (const char* parameterId, float plainValue)
-        {
-            auto* parameter = processor.parameters.getParameter (parameterId);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-        }
-
         float newestColumn (const float (&ring)[ZavaScreen::historySize])
         {
             const auto& history = content().screen.getHistory();
@@ -77,7 +35,7 @@ namespace
         }
 
         TemporaryHome home;
-        ThemeScope theme;
+        ThemeScope theme { false, kitAccents };
         ZavaProcessor processor;
         std::unique_ptr<ZavaEditor> editor;
     };
@@ -212,7 +170,7 @@ TEST_F (ZavaEditorTest, LeveledValueNeedsAVoice)
         SCOPED_TRACE (c.vocalDb);
         processor.engine.vocalLevelDb = c.vocalDb;
         processor.engine.gainDb = c.gainDb;
-        setPlain (ParameterIds::output, c.outputDb);
+        setPlain (processor, ParameterIds::output, c.outputDb);
         ed.tick();
         EXPECT_NEAR (newestColumn (content().screen.getHistory().leveledDb), c.leveledDb, 1.0e-4f);
     }
@@ -239,7 +197,7 @@ TEST_F (ZavaEditorTest, GainReadoutRefreshesOnlyPastTheThresholdOrOnARangeChange
     {
         SCOPED_TRACE (s.gainDb);
         processor.engine.gainDb = s.gainDb;
-        setPlain (ParameterIds::range, s.rangeDb);
+        setPlain (processor, ParameterIds::range, s.rangeDb);
         ed.tick();
         EXPECT_EQ (fader.shownGainDb, s.shownGainDb);
         EXPECT_EQ (fader.shownRangeDb, s.shownRangeDb);
@@ -305,7 +263,7 @@ TEST_F (ZavaEditorTest, MusicKnobFollowsTheSidechain)
 
     for (const auto& s : steps)
     {
-        setPlain (ParameterIds::sidechain, s.sidechain);
+        setPlain (processor, ParameterIds::sidechain, s.sidechain);
         ed.tick();
         EXPECT_EQ (knob.isEnabled(), s.enabled);
         EXPECT_NEAR (knob.getAlpha(), s.alpha, 0.003f);

@@ -68,18 +68,6 @@ namespace
         return true;
     }
 
-    void click (juce::Component& component)
-    {
-        const auto centre = component.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
-                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &component, &component, now, centre, now, 1, false);
-        component.mouseDown (event);
-        component.mouseUp (event);
-    }
-
     /** The open popup menu, which runs modally while it is shown. */
     juce::Component* findOpenMenu()
     {

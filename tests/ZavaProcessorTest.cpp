@@ -12,18 +12,6 @@ namespace
         layout.outputBuses.addArray (outputs.data(), (int) outputs.size());
         return layout;
     }
-
-    float plainValue (ZavaProcessor& processor, const char* id)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    void setPlain (ZavaProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 }
 
 TEST (ZavaProcessor, NameMidiTailAndEditor)

@@ -4,55 +4,17 @@
 #include "processor/Parameters.h"
 #include "processor/ZavaProcessor.h"
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr uint32_t productAccentStart = 0xffa3f05a;
-    constexpr uint32_t productAccentEnd = 0xff2ec8ff;
+    constexpr uint32_t productAccentStart = productAccents.start;
+    constexpr uint32_t productAccentEnd = productAccents.end;
     constexpr int screenWidth = 735;
     constexpr int screenHeight = 369;
     constexpr float silentDb = -100.0f;
-
-    /** The theme and the product's accent pair for one test; puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { productAccentStart, productAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    int difference (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                           std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
-    }
-
-    bool sameRegion (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 
     /** Pixels of the area within the tolerance of the colour. */
     int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
@@ -61,7 +23,7 @@ namespace
 
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (difference (image.getPixelAt (x, y), colour) <= tolerance)
+                if (argbDifference (image.getPixelAt (x, y), colour) <= tolerance)
                     ++n;
 
         return n;
@@ -103,8 +65,7 @@ namespace
 
         void setRange (float rangeDb)
         {
-            auto* parameter = processor.parameters.getParameter (ParameterIds::range);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (rangeDb));
+            setPlain (processor, ParameterIds::range, rangeDb);
         }
 
         /** The left edge of column i of n, as the screen lays columns out. */
@@ -130,11 +91,6 @@ namespace
     protected:
         ScreenBench bench { GetParam() };
     };
-
-    std::string themeName (const ::testing::TestParamInfo<bool>& info)
-    {
-        return info.param ? "Light" : "Dark";
-    }
 }
 
 //==============================================================================
@@ -304,9 +260,9 @@ TEST_P (ZavaScreenThemeTest, OutputBarsLieOverInputBarsAndTakeTheirHueFromThePos
 
     // Neighbouring bars overlap by 0.6; pixels 1, 366 and 734 each lie in
     // one column only (the first, column 164 at x 365.27 and the last).
-    EXPECT_LE (difference (image.getPixelAt (1, 140), outputOver (0.0f)), 2);
-    EXPECT_LE (difference (image.getPixelAt (366, 100), outputOver (ScreenBench::columnX (164, 330))), 2);
-    EXPECT_LE (difference (image.getPixelAt (734, 140), outputOver (ScreenBench::columnX (329, 330))), 2);
+    EXPECT_LE (argbDifference (image.getPixelAt (1, 140), outputOver (0.0f)), 2);
+    EXPECT_LE (argbDifference (image.getPixelAt (366, 100), outputOver (ScreenBench::columnX (164, 330))), 2);
+    EXPECT_LE (argbDifference (image.getPixelAt (734, 140), outputOver (ScreenBench::columnX (329, 330))), 2);
 
     // Between the output's and the input's top edge only the input bar shows.
     EXPECT_EQ (image.getPixelAt (366, 60), input);
@@ -438,14 +394,14 @@ TEST_P (ZavaScreenThemeTest, TargetBandIsAsTallAsABarAtTheTarget)
 
     // -18 dB: half-height 60, so the band runs from y 80 to 200.
     EXPECT_EQ (at (image, 79), at (reference, 79));
-    EXPECT_LE (difference (at (image, 80), at (reference, 80).overlaidWith (fill).overlaidWith (edge)), 2);
-    EXPECT_LE (difference (at (image, 100), at (reference, 100).overlaidWith (fill)), 2);
-    EXPECT_LE (difference (at (image, 200), at (reference, 200).overlaidWith (edge)), 2);
+    EXPECT_LE (argbDifference (at (image, 80), at (reference, 80).overlaidWith (fill).overlaidWith (edge)), 2);
+    EXPECT_LE (argbDifference (at (image, 100), at (reference, 100).overlaidWith (fill)), 2);
+    EXPECT_LE (argbDifference (at (image, 200), at (reference, 200).overlaidWith (edge)), 2);
     EXPECT_EQ (at (image, 201), at (reference, 201));
 
     // The centre line is dashed 6 on, 5 off from the left edge.
-    EXPECT_GT (difference (image.getPixelAt (3, 140), image.getPixelAt (8, 140)), 20);
-    EXPECT_GT (difference (image.getPixelAt (14, 140), image.getPixelAt (19, 140)), 20);
+    EXPECT_GT (argbDifference (image.getPixelAt (3, 140), image.getPixelAt (8, 140)), 20);
+    EXPECT_GT (argbDifference (image.getPixelAt (14, 140), image.getPixelAt (19, 140)), 20);
 }
 
 TEST_P (ZavaScreenThemeTest, CaptionsTakeTheirAccentColours)
@@ -479,14 +435,14 @@ TEST_P (ZavaScreenThemeTest, LegendSwatchesAndVignette)
 
     // The swatch's gradient runs diagonally from (x, 18) to (x + 10, 28).
     const auto t = (((float) px + 0.5f - leveledSwatch) + (23.5f - 18.0f)) / 20.0f;
-    EXPECT_LE (difference (image.getPixelAt (px, 23), accentStart().interpolatedWith (accentEnd(), t)), 4);
+    EXPECT_LE (argbDifference (image.getPixelAt (px, 23), accentStart().interpolatedWith (accentEnd(), t)), 4);
 
     // Only the dark theme darkens toward the corners; the radius reaches them.
     const auto centre = juce::Point<float> (screenWidth * 0.5f, screenHeight * 0.5f);
     const auto share = centre.getDistanceFrom ({ 40.5f, 40.5f }) / centre.getDistanceFromOrigin();
     const auto expected = light ? background
                                 : background.overlaidWith (juce::Colours::black.withAlpha ((juce::uint8) juce::roundToInt (140.0f * share)));
-    EXPECT_LE (difference (image.getPixelAt (40, 40), expected), 2);
+    EXPECT_LE (argbDifference (image.getPixelAt (40, 40), expected), 2);
 
     if (! light)
     {

@@ -4,47 +4,19 @@
 #include "processor/Parameters.h"
 #include "processor/ZavaProcessor.h"
 
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr uint32_t productAccentStart = 0xffa3f05a;
-    constexpr uint32_t productAccentEnd = 0xff2ec8ff;
+    constexpr uint32_t productAccentStart = productAccents.start;
+    constexpr uint32_t productAccentEnd = productAccents.end;
     constexpr int faderWidth = 282;
     constexpr int faderHeight = 400;
     constexpr int centreX = 151;   // the scale's centre line: width / 2 + 10
 
     const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
-
-    /** The theme and the product's accent pair for one test; puts back what was there. */
-    class ThemeScope
-    {
-    public:
-        explicit ThemeScope (bool light)
-            : previousLight (vav::lightTheme.load()), previousAccent (vav::accentColours())
-        {
-            vav::lightTheme = light;
-            vav::accentColours() = { productAccentStart, productAccentEnd };
-        }
-
-        ~ThemeScope()
-        {
-            vav::lightTheme = previousLight;
-            vav::accentColours() = previousAccent;
-        }
-
-    private:
-        bool previousLight;
-        vav::AccentPair previousAccent;
-    };
-
-    int rgbDifference (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                           std::abs (a.getBlue() - b.getBlue()));
-    }
 
     juce::Colour accentStart() { return juce::Colour (productAccentStart); }
     juce::Colour accentEnd() { return juce::Colour (productAccentEnd); }
@@ -90,52 +62,22 @@ namespace
         return bounds;
     }
 
-    /** A software renderer that also remembers the fill and bounds of every path it fills. */
-    class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        struct Fill
-        {
-            juce::FillType fill;
-            juce::Rectangle<float> bounds;
-        };
-
-        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-
-        void setFill (const juce::FillType& newFill) override
-        {
-            current = newFill;
-            juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
-        }
-
-        void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
-        {
-            fills.push_back ({ current, path.getBounds().transformedBy (transform) });
-            juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
-        }
-
-        std::vector<Fill> fills;
-
-    private:
-        juce::FillType current;
-    };
-
     /** The gain fill: the only path filled 10 wide on the track's left edge
         that is not the track itself. */
-    RecordingContext::Fill recordGainFill (float gainDb)
+    FillRecorder::Fill recordGainFill (float gainDb)
     {
         ZudezFader fader;
         fader.setSize (faderWidth, faderHeight);
         fader.shownGainDb = gainDb;
 
         juce::Image image (juce::Image::ARGB, faderWidth, faderHeight, true);
-        RecordingContext context (image);
+        FillRecorder context (image);
         {
             juce::Graphics g (context);
             fader.paint (g);
         }
 
-        std::vector<RecordingContext::Fill> candidates;
+        std::vector<FillRecorder::Fill> candidates;
 
         for (const auto& f : context.fills)
             if (std::abs (f.bounds.getX() - (float) (centreX - 5)) < 0.01f && std::abs (f.bounds.getWidth() - 10.0f) < 0.01f
@@ -143,7 +85,7 @@ namespace
                 candidates.push_back (f);
 
         EXPECT_EQ (candidates.size(), 1u);
-        return candidates.empty() ? RecordingContext::Fill {} : candidates.front();
+        return candidates.empty() ? FillRecorder::Fill {} : candidates.front();
     }
 
     class ZudezFaderThemeTest : public ::testing::TestWithParam<bool>
@@ -151,11 +93,6 @@ namespace
     protected:
         ThemeScope theme { GetParam() };
     };
-
-    std::string themeName (const ::testing::TestParamInfo<bool>& info)
-    {
-        return info.param ? "Light" : "Dark";
-    }
 }
 
 //==============================================================================
