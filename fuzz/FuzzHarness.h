@@ -3,6 +3,8 @@
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 /** Feeds untrusted bytes to the two readers of outside data, the plug-in state and
@@ -221,3 +223,26 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FuzzHarness)
 };
+
+/** The harness of a fuzz target, made on the first input. Never destroyed: the
+    fuzzer ends the process from its own exit handlers, after some of JUCE's
+    statics are already gone. */
+inline FuzzHarness& getFuzzTargetHarness()
+{
+    static auto* runtime = new juce::ScopedJuceInitialiser_GUI();
+    static auto* harness = new FuzzHarness();
+    juce::ignoreUnused (runtime);
+    return *harness;
+}
+
+/** A failed check ends the run, so that the fuzzer keeps the input. */
+inline int stopOnFuzzProblem (const juce::String& problem)
+{
+    if (problem.isNotEmpty())
+    {
+        std::fprintf (stderr, "%s\n", problem.toRawUTF8());
+        std::abort();
+    }
+
+    return 0;
+}
