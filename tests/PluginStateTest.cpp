@@ -41,17 +41,6 @@ namespace
         return s;
     }
 
-    float plainOf (ZavaProcessor& processor, const juce::String& id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
-    void setPlainValue (ZavaProcessor& processor, const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::MemoryBlock stateOf (ZavaProcessor& processor)
     {
         juce::MemoryBlock block;
@@ -107,7 +96,7 @@ namespace
             };
 
             for (const auto& [id, value] : values)
-                setPlainValue (processor, id, value);
+                setPlain (processor, id, value);
 
             processor.presetManager.currentPresetName = "Kept <&> \"name\"";
             processor.autoOut = true;
@@ -127,8 +116,8 @@ TEST_F (PluginState, RoundTripRestoresParametersNameAndSwitch)
     apply (restored, blob);
 
     EXPECT_EQ (takeSnapshot (restored), saved);
-    EXPECT_FLOAT_EQ (plainOf (restored, "speed"), 80.3f);
-    EXPECT_FLOAT_EQ (plainOf (restored, "mavoout"), 5.25f);
+    EXPECT_FLOAT_EQ (plainValue (restored, "speed"), 80.3f);
+    EXPECT_FLOAT_EQ (plainValue (restored, "mavoout"), 5.25f);
     EXPECT_EQ (stateOf (restored), blob);
 }
 
@@ -238,7 +227,7 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
 
     apply (processor, valid);
     EXPECT_EQ (processor.presetManager.currentPresetName, "Changed") << "the valid blob itself is applied";
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -30.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -30.0f);
 }
 
 TEST_F (PluginState, RootTagMatchesIgnoringCaseAndIsKept)
@@ -247,7 +236,7 @@ TEST_F (PluginState, RootTagMatchesIgnoringCaseAndIsKept)
 
     EXPECT_EQ (processor.presetManager.currentPresetName, "Ballad");
     EXPECT_TRUE (processor.autoOut.load());
-    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 11.5f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 11.5f);
 
     const auto blob = stateOf (processor);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
@@ -314,7 +303,7 @@ TEST_F (PluginState, LengthIsCutToTheDataAndTheZeroByteIsOptional)
 
         EXPECT_EQ (fresh.presetManager.currentPresetName, "Audiobook") << name;
         EXPECT_TRUE (fresh.autoOut.load()) << name;
-        EXPECT_FLOAT_EQ (plainOf (fresh, "music"), 12.5f) << name;
+        EXPECT_FLOAT_EQ (plainValue (fresh, "music"), 12.5f) << name;
     }
 }
 
@@ -324,9 +313,9 @@ TEST_F (PluginState, ParametersMissingFromTheBlobReturnToTheirDefaults)
     apply (processor, makeBlob (stateXml ("preset=\"x\"", "<PARAM id=\"target\" value=\"-12\"/>"
                                                           "<PARAM id=\"nothing\" value=\"3\"/>")));
 
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -12.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 6.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "mavoout"), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -12.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 6.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "mavoout"), 0.0f);
 }
 
 TEST_F (PluginState, ValuesThatAreNotNumbersGiveTheDefault)
@@ -337,10 +326,10 @@ TEST_F (PluginState, ValuesThatAreNotNumbersGiveTheDefault)
                                                           "<PARAM id=\"speed\" value=\"inf\"/>"
                                                           "<PARAM id=\"music\" value=\"abc\"/>")));
 
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -18.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 6.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "speed"), 100.0f) << "infinity is clamped";
-    EXPECT_FLOAT_EQ (plainOf (processor, "music"), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -18.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 6.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "speed"), 100.0f) << "infinity is clamped";
+    EXPECT_FLOAT_EQ (plainValue (processor, "music"), 0.0f);
 
     for (auto* p : processor.getParameters())
         EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (20);

@@ -3,17 +3,6 @@
 
 namespace
 {
-    float plainOf (ZavaProcessor& processor, const juce::String& id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
-    void setPlainValue (ZavaProcessor& processor, const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     std::vector<float> allValues (ZavaProcessor& processor)
     {
         std::vector<float> values;
@@ -112,8 +101,8 @@ TEST_F (PresetFiles, SavedDefaultsAreTheExactFileLayout)
 
 TEST_F (PresetFiles, NumbersAreWrittenAsDoubles)
 {
-    setPlainValue (processor, "target", -17.5f);
-    setPlainValue (processor, "speed", 50.1f);
+    setPlain (processor, "target", -17.5f);
+    setPlain (processor, "speed", 50.1f);
     const auto xml = presets.createPresetXml();
 
     EXPECT_EQ (xml->getChildByAttribute ("id", "target")->getStringAttribute ("v"), "-17.5");
@@ -132,13 +121,13 @@ TEST_F (PresetFiles, SaveThenLoadRestoresTheSevenValuesAndTheName)
     };
 
     for (const auto& [id, value] : values)
-        setPlainValue (processor, id, value);
+        setPlain (processor, id, value);
 
     ASSERT_TRUE (presets.savePreset ("Round Trip"));
     const auto saved = allValues (processor);
 
     presets.loadFactoryPreset (7);
-    setPlainValue (processor, "output", 4.0f);
+    setPlain (processor, "output", 4.0f);
     ASSERT_TRUE (presets.loadPresetFile (presetFolder().getChildFile ("Round Trip.zovi")));
 
     EXPECT_EQ (presets.currentPresetName, "Round Trip");
@@ -148,7 +137,7 @@ TEST_F (PresetFiles, SaveThenLoadRestoresTheSevenValuesAndTheName)
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ (loaded[i], saved[i]) << values[i].first;
 
-    EXPECT_FLOAT_EQ (plainOf (processor, "output"), 4.0f) << "output is not part of a preset";
+    EXPECT_FLOAT_EQ (plainValue (processor, "output"), 4.0f) << "output is not part of a preset";
 }
 
 TEST_F (PresetFiles, LoadingSendsOneGesturePerAppliedParameter)
@@ -224,10 +213,10 @@ TEST_F (PresetFiles, ReaderIsLenient)
 
     for (const auto& c : cases)
     {
-        setPlainValue (processor, "target", -24.0f);
-        setPlainValue (processor, "range", 9.5f);
-        setPlainValue (processor, "output", 1.5f);
-        setPlainValue (processor, "mavoout", -2.0f);
+        setPlain (processor, "target", -24.0f);
+        setPlain (processor, "range", 9.5f);
+        setPlain (processor, "output", 1.5f);
+        setPlain (processor, "mavoout", -2.0f);
         presets.currentPresetName = "Before";
 
         const auto file = writePreset (c.fileName, c.content);
@@ -235,7 +224,7 @@ TEST_F (PresetFiles, ReaderIsLenient)
         EXPECT_EQ (presets.currentPresetName, c.loads ? file.getFileNameWithoutExtension() : "Before") << c.name;
 
         for (const auto& [id, value] : c.expected)
-            EXPECT_FLOAT_EQ (plainOf (processor, id), value) << c.name << ": " << id;
+            EXPECT_FLOAT_EQ (plainValue (processor, id), value) << c.name << ": " << id;
     }
 
     EXPECT_EQ (presetFolder().getChildFile ("Live.Vocal.zovi").getFileNameWithoutExtension(), "Live.Vocal");
@@ -278,13 +267,13 @@ TEST_F (PresetFiles, ReaderDecodesTheFileText)
 
     for (const auto& c : cases)
     {
-        setPlainValue (processor, "target", -24.0f);
+        setPlain (processor, "target", -24.0f);
         const auto file = presetFolder().getChildFile ("Encoded.zovi");
         presetFolder().createDirectory();
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
         EXPECT_EQ (presets.loadPresetFile (file), c.loads) << c.name;
-        EXPECT_FLOAT_EQ (plainOf (processor, "target"), c.loads ? -21.0f : -24.0f) << c.name;
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), c.loads ? -21.0f : -24.0f) << c.name;
     }
 }
 
@@ -406,11 +395,11 @@ TEST_F (PresetFiles, SteppingLoadsWhatItLandsOn)
     writeValidPreset ("alpha", -11.0f);
     presets.currentPresetName = "Audiobook";
     presets.stepPreset (1);
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -11.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -11.0f);
 
     presets.stepPreset (-1);
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -20.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "range"), 9.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -20.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 9.0f);
 }
 
 TEST_F (PresetFiles, SteppingSkipsFilesThatDoNotLoad)
@@ -422,11 +411,11 @@ TEST_F (PresetFiles, SteppingSkipsFilesThatDoNotLoad)
     presets.currentPresetName = "A";
     presets.stepPreset (1);
     EXPECT_EQ (presets.currentPresetName, "C");
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -12.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -12.0f);
 
     presets.stepPreset (-1);
     EXPECT_EQ (presets.currentPresetName, "A");
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -10.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -10.0f);
 
     writePreset ("D.zovi", "not a preset");
     presets.currentPresetName = "C";
@@ -485,7 +474,7 @@ TEST_F (PresetFiles, SavingNames)
 TEST_F (PresetFiles, SavingReplacesAnExistingFileWithoutAsking)
 {
     const auto file = writePreset ("Mine.zovi", "old content");
-    setPlainValue (processor, "target", -33.0f);
+    setPlain (processor, "target", -33.0f);
 
     ASSERT_TRUE (presets.savePreset ("Mine"));
     EXPECT_TRUE (file.loadFileAsString().contains ("v=\"-33.0\""));

@@ -38,11 +38,6 @@ namespace
 
     const juce::StringArray actionLines { "-", "5000 Save preset...", "5001 Open presets folder" };
 
-    float plainOf (ZavaProcessor& processor, const juce::String& id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
     class PresetMenu : public ::testing::Test
     {
     protected:
@@ -196,7 +191,7 @@ TEST_F (PresetMenu, ResultHandlerActsByRange)
         presets.handlePresetMenuResult (c.itemId, files, &target, [&done] { ++done; });
 
         EXPECT_EQ (presets.currentPresetName, c.expectedName) << c.itemId;
-        EXPECT_FLOAT_EQ (plainOf (processor, "target"), c.expectedTarget) << c.itemId;
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), c.expectedTarget) << c.itemId;
         EXPECT_EQ (done, c.expectDone ? 1 : 0) << c.itemId;
         EXPECT_EQ (saveDialogsOpened, c.expectedSaveDialogs) << c.itemId;
         EXPECT_EQ (openedFolders.size(), c.expectedFolderOpenings) << c.itemId;
@@ -239,7 +234,7 @@ TEST_F (PresetMenu, ChoosingAFileThatVanishedChangesNothingButRunsTheDoneAction)
     presets.handlePresetMenuResult (PresetManager::userPresetItemBase, shown, nullptr, [&done] { ++done; });
 
     EXPECT_EQ (presets.currentPresetName, "Ballad");
-    EXPECT_FLOAT_EQ (plainOf (processor, "target"), -18.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "target"), -18.0f);
     EXPECT_EQ (done, 1);
 }
 

@@ -178,14 +178,14 @@ std::string themeName (const ::testing::TestParamInfo<bool>& info)
 }
 
 //==============================================================================
-void setPlain (ZavaProcessor& processor, const char* parameterId, float plainValue)
+void setPlain (ZavaProcessor& processor, const juce::String& parameterId, float plainValue)
 {
     auto* parameter = processor.parameters.getParameter (parameterId);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-float plainValue (ZavaProcessor& processor, const char* parameterId)
+float plainValue (ZavaProcessor& processor, const juce::String& parameterId)
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
-    return parameter->convertFrom0to1 (parameter->getValue());
+    // The value the engine reads, without a round trip through the normalised one.
+    return processor.parameters.getRawParameterValue (parameterId)->load();
 }

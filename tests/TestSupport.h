@@ -154,7 +154,7 @@ std::string themeName (const ::testing::TestParamInfo<bool>& info);
 
 //==============================================================================
 /** Tests set parameters by plain value and ID, as a host or a user sees them. */
-void setPlain (ZavaProcessor& processor, const char* parameterId, float plainValue);
+void setPlain (ZavaProcessor& processor, const juce::String& parameterId, float plainValue);
 
 /** The plain value of a parameter, for comparing with what a test set. */
-float plainValue (ZavaProcessor& processor, const char* parameterId);
+float plainValue (ZavaProcessor& processor, const juce::String& parameterId);
