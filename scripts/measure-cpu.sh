@@ -10,7 +10,7 @@
 #
 # Without a WAV the script speaks one with espeak-ng and levels it with sox to
 # about -20 dBFS RMS. --perf records a call-graph profile of the application
-# over the measuring window into FILE (perf record -g).
+# over the measuring window into FILE (perf record with DWARF call graphs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -194,7 +194,7 @@ XML
     local perfPid=""
 
     if [ -n "$perfFile" ]; then
-        perf record -g -F 499 -o "$perfFile" -p "$appPid" > "$work/perf.log" 2>&1 &
+        perf record --call-graph dwarf,16384 -F 199 -o "$perfFile" -p "$appPid" > "$work/perf.log" 2>&1 &
         perfPid=$!
     fi
 
