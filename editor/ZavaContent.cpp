@@ -45,6 +45,9 @@ ZavaContent::ZavaContent (ZavaProcessor& processorToControl, std::function<void(
 
     header.themeToggle.onClick = std::move (onThemeChanged);
 
+    // The screen's background, grid and captions are kept with the content's.
+    screen.setPaintsFixedLayers (false);
+
     // A restored state may have brought a name that no recall has shown yet.
     header.presetBox.setName (processor.presetManager.currentPresetName);
 
@@ -82,6 +85,17 @@ void ZavaContent::resized()
 }
 
 void ZavaContent::paint (juce::Graphics& g)
+{
+    // Every tick repaints the history display, and with it whatever lies
+    // behind it here; the glows alone would cost more than everything else.
+    const auto& accents = vav::accentColours();
+    const LayerCache::Key key { accents.start, accents.end, vav::lightTheme.load() ? 1u : 0u,
+                                processor.autoOut.load() ? 1u : 0u };
+
+    fixedLayers.draw (g, getLocalBounds(), key, [this] (juce::Graphics& layers) { paintFixedLayers (layers); });
+}
+
+void ZavaContent::paintFixedLayers (juce::Graphics& g)
 {
     const auto& palette = vav::currentPalette();
     const auto accentStart = juce::Colour (vav::accentColours().start);
@@ -123,6 +137,14 @@ void ZavaContent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (palette.textSecondary));
     vav::drawTrackedText (g, "VAV-ZAVA   v1.0.0", footer, footerFont, 3.5f, juce::Justification::centredLeft);
     vav::drawTrackedText (g, "ALWAYS IN PLACE.", footer, footerFont, 3.5f, juce::Justification::centredRight);
+
+    // The history display's own fixed layers, as its paint would draw them
+    // right after this one: only the header comes between, and it lies apart.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setOrigin (screen.getPosition());
+
+    if (g.reduceClipRegion (screen.getLocalBounds()))
+        screen.paintFixedLayers (g);
 }
 
 //==============================================================================

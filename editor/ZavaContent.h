@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LayerCache.h"
 #include "editor/ZavaScreen.h"
 #include "editor/ZudezFader.h"
 #include "kit/Header.h"
@@ -79,6 +80,12 @@ public:
     std::function<void (const juce::URL&)> openWebSite;
 
 private:
+    LayerCache fixedLayers;
+
+    /** Everything paint() draws: it depends only on the theme, the accents,
+        the automation-output flag, the size and the scale. */
+    void paintFixedLayers (juce::Graphics& g);
+
     void onPresetBoxClicked();
     void onPreviousPresetClicked();
     void onNextPresetClicked();

@@ -141,12 +141,29 @@ float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& te
     return x + 16.0f + textWidth + 18.0f;
 }
 
+void ZavaScreen::setPaintsFixedLayers (bool shouldPaintThem)
+{
+    paintsFixedLayers = shouldPaintThem;
+    repaint();
+}
+
 void ZavaScreen::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (paintsFixedLayers)
+        paintFixedLayers (g);
+
+    paintHistory (g);
+}
+
+void ZavaScreen::paintFixedLayers (juce::Graphics& g)
 {
     const auto& palette = vav::currentPalette();
     const auto& accents = vav::accentColours();
     const bool light = vav::lightTheme.load();
-    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+    const juce::Colour accentEnd (accents.end);
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -155,10 +172,6 @@ void ZavaScreen::paint (juce::Graphics& g)
         return;
 
     updateSizeDependentShapes (w, h);
-
-    // Both are atomics written elsewhere: one load each per paint.
-    const bool automationOutOn = processor.autoOut.load();
-    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
 
     g.setColour (juce::Colour (palette.screenBackground));
     g.fillPath (frame);
@@ -176,6 +189,43 @@ void ZavaScreen::paint (juce::Graphics& g)
 
     for (int i = 1; i <= 15; ++i)
         g.fillRect (juce::Rectangle<float> ((float) i * w * 0.0625f, 0.0f, 1.0f, h));
+
+    // The gain strip's zero line, its label and caption, and the hint line lie
+    // where no bar, band or line of the history ever reaches, so they belong
+    // to the fixed layers although the history is drawn before some of them.
+    // The zero line sits at the strip's centre whatever the range.
+    const auto zeroY = gainToStripY (0.0f, h, smallestStripScaleDb);
+
+    g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
+    g.fillPath (zeroDashes);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    g.setFont (zeroLabelFont);
+    g.drawText (zeroLabel, juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
+                juce::Justification::centredRight, true);
+
+    g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
+    vav::drawTrackedText (g, stripCaption, { 16.0f, 236.0f, 200.0f, 14.0f },
+                          captionFont, 3.0f, juce::Justification::centredLeft);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    vav::drawTrackedText (g, getHintText (processor.autoOut.load()), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
+                          hintFont, 1.8f, juce::Justification::centredRight);
+}
+
+void ZavaScreen::paintHistory (juce::Graphics& g)
+{
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    updateSizeDependentShapes (w, h);
+
+    // An atomic written elsewhere: one load per paint.
+    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
 
     // Target band: as tall as a bar at the target level.
     const auto half = dbToBarHalfHeight (history.targetDb);
@@ -259,21 +309,6 @@ void ZavaScreen::paint (juce::Graphics& g)
     g.setColour (juce::Colour (light ? 0xff121826 : 0xffffffff).withAlpha ((juce::uint8) 217));
     g.strokePath (leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    // Gain strip.
-    const auto zeroY = gainToStripY (0.0f, h, rangeDb);
-
-    g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
-    g.fillPath (zeroDashes);
-
-    g.setColour (juce::Colour (palette.textSecondary));
-    g.setFont (zeroLabelFont);
-    g.drawText (zeroLabel, juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
-                juce::Justification::centredRight, true);
-
-    g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
-    vav::drawTrackedText (g, stripCaption, { 16.0f, 236.0f, 200.0f, 14.0f },
-                          captionFont, 3.0f, juce::Justification::centredLeft);
-
     if (count > 1)
     {
         gainCurve.clear();
@@ -299,8 +334,4 @@ void ZavaScreen::paint (juce::Graphics& g)
 
     auto legendX = drawLegend (g, legendLeft, originalLegend, false);
     drawLegend (g, legendX, leveledLegend, true);
-
-    g.setColour (juce::Colour (palette.textSecondary));
-    vav::drawTrackedText (g, getHintText (automationOutOn), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
-                          hintFont, 1.8f, juce::Justification::centredRight);
 }

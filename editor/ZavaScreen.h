@@ -43,6 +43,19 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** What does not move with the history: background, vignette, outline,
+        grid, the gain strip's zero line, label and caption, and the hint line.
+        Nothing of the history is ever drawn where these lie, except over them,
+        so a parent may paint them once behind the screen. */
+    void paintFixedLayers (juce::Graphics& g);
+
+    /** Bars, lines, target band and label, gain curve and legends. */
+    void paintHistory (juce::Graphics& g);
+
+    /** Off when the parent paints the fixed layers behind the screen; paint()
+        then draws only the history. On by default. */
+    void setPaintsFixedLayers (bool shouldPaintThem);
+
     const ScreenHistory& getHistory() const noexcept { return history; }
 
     /** Half the height of a bar at this level: 0 at −48 dB or less, 96 at 0 dB or more. */
@@ -64,6 +77,7 @@ private:
 
     ZavaProcessor& processor;
     ScreenHistory history;
+    bool paintsFixedLayers = true;
 
     // Everything below is paint scratch: kept between paints so that a frame
     // reuses the storage of the last one instead of allocating anew.

@@ -14,6 +14,9 @@ namespace vav
         applyThemeColours (lookAndFeel);
 
         setLookAndFeel (&lookAndFeel);
+
+        // paint() fills every pixel, so nothing behind the editor need be painted.
+        setOpaque (true);
     }
 
     ScaledEditor::~ScaledEditor()
