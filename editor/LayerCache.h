@@ -10,39 +10,67 @@
     The image is made at the pixel scale of the context it is drawn into (the
     window's scale times any transform of the component), so it is copied
     pixel for pixel and never resampled. It is painted again whenever the key,
-    the bounds or that scale differ from the last paint. */
+    the bounds or that scale differ from the last paint.
+
+    An upper stage may cover part of the bounds with layers that change more
+    often: when only its key changes, the pixels beneath it are put back from
+    a copy and just the upper layers are painted over them again. */
 class LayerCache
 {
 public:
     /** Whatever the layers depend on besides size and scale: theme, colours, flags. */
     using Key = std::array<juce::uint32, 4>;
 
-    /** Draws the layers of the bounds from the image, first painting them into
-        it with paintLayers (called with a Graphics in the component's own
-        coordinates) when anything they depend on has changed. */
-    template <typename PaintLayers>
-    void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Key& key, PaintLayers&& paintLayers)
+    struct Layers
     {
-        if (needsPainting (g, bounds, key))
+        juce::Rectangle<int> bounds;     // in the component's coordinates
+        bool opaque = false;             // the lower layers fill every pixel of the bounds
+        Key key {};
+        juce::Rectangle<int> upperArea;  // where the upper layers may draw, inside the bounds
+        Key upperKey {};
+    };
+
+    /** Draws the layers from the image, first painting what changed into it:
+        paintLower and paintUpper are called with a Graphics in the component's
+        own coordinates; paintUpper is clipped to the upper area. */
+    template <typename PaintLower, typename PaintUpper>
+    void draw (juce::Graphics& g, const Layers& layers, PaintLower&& paintLower, PaintUpper&& paintUpper)
+    {
+        const auto stage = prepare (g, layers);
+
+        if (stage == Stage::all)
         {
-            juce::Graphics layers (image);
-            layers.addTransform (juce::AffineTransform::translation ((float) -bounds.getX(), (float) -bounds.getY())
-                                     .scaled (scale));
-            paintLayers (layers);
+            juce::Graphics context (image);
+            toComponentCoordinates (context, image.getBounds());
+            paintLower (context);
+            keepBeneathUpper();
+        }
+
+        if (stage != Stage::none)
+        {
+            restoreBeneathUpper();
+            juce::Graphics context (image);
+            toComponentCoordinates (context, upperPixels);
+            paintUpper (context);
         }
 
         copyTo (g);
     }
 
-    /** Lets the image go; the next draw paints it again. */
+    /** Lets the image go; the next draw paints everything again. */
     void reset();
 
 private:
-    bool needsPainting (juce::Graphics& g, juce::Rectangle<int> bounds, const Key& key);
+    enum class Stage { none, upper, all };
+
+    Stage prepare (juce::Graphics& g, const Layers& layers);
+    void toComponentCoordinates (juce::Graphics& context, juce::Rectangle<int> pixelClip) const;
+    void keepBeneathUpper();
+    void restoreBeneathUpper();
     void copyTo (juce::Graphics& g) const;
 
-    juce::Image image;
-    Key imageKey {};
-    juce::Rectangle<int> imageBounds;
+    juce::Image image, beneathUpper;
+    Layers current;
+    juce::Rectangle<int> upperPixels;
     float scale = 0.0f;
 };

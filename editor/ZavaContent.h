@@ -82,9 +82,12 @@ public:
 private:
     LayerCache fixedLayers;
 
-    /** Everything paint() draws: it depends only on the theme, the accents,
-        the automation-output flag, the size and the scale. */
+    /** The content's own drawing: it depends only on the theme, the accents,
+        the size and the scale. */
     void paintFixedLayers (juce::Graphics& g);
+
+    /** Layers of the history display, drawn where and as it would draw them. */
+    void paintScreenLayers (juce::Graphics& g, void (ZavaScreen::*paintLayers) (juce::Graphics&));
 
     void onPresetBoxClicked();
     void onPreviousPresetClicked();

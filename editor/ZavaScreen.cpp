@@ -153,7 +153,10 @@ void ZavaScreen::paint (juce::Graphics& g)
         return;
 
     if (paintsFixedLayers)
+    {
         paintFixedLayers (g);
+        paintTargetLayers (g);
+    }
 
     paintHistory (g);
 }
@@ -191,9 +194,9 @@ void ZavaScreen::paintFixedLayers (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> ((float) i * w * 0.0625f, 0.0f, 1.0f, h));
 
     // The gain strip's zero line, its label and caption, and the hint line lie
-    // where no bar, band or line of the history ever reaches, so they belong
-    // to the fixed layers although the history is drawn before some of them.
-    // The zero line sits at the strip's centre whatever the range.
+    // where no bar, band, label or line ever reaches, so they belong here
+    // although those are drawn after them. The zero line sits at the strip's
+    // centre whatever the range.
     const auto zeroY = gainToStripY (0.0f, h, smallestStripScaleDb);
 
     g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
@@ -213,19 +216,19 @@ void ZavaScreen::paintFixedLayers (juce::Graphics& g)
                           hintFont, 1.8f, juce::Justification::centredRight);
 }
 
-void ZavaScreen::paintHistory (juce::Graphics& g)
+void ZavaScreen::paintTargetLayers (juce::Graphics& g)
 {
     const auto& accents = vav::accentColours();
     const bool light = vav::lightTheme.load();
-    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+    const juce::Colour accentStart (accents.start);
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    updateSizeDependentShapes (w, h);
+    if (w <= 0.0f || h <= 0.0f)
+        return;
 
-    // An atomic written elsewhere: one load per paint.
-    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
+    updateSizeDependentShapes (w, h);
 
     // Target band: as tall as a bar at the target level.
     const auto half = dbToBarHalfHeight (history.targetDb);
@@ -249,6 +252,24 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
     g.setColour (light ? towardBlack (accentStart, 0.42f) : accentStart);
     vav::drawTrackedText (g, targetLabel, { 16.0f, centreY - half - 22.0f, 260.0f, 14.0f },
                           captionFont, 3.0f, juce::Justification::centredLeft);
+
+    auto legendX = drawLegend (g, legendLeft, originalLegend, false);
+    drawLegend (g, legendX, leveledLegend, true);
+}
+
+void ZavaScreen::paintHistory (juce::Graphics& g)
+{
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    updateSizeDependentShapes (w, h);
+
+    // An atomic written elsewhere: one load per paint.
+    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
 
     // Columns, oldest first; the newest ends at the right edge.
     const auto count = history.count;
@@ -331,7 +352,4 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
         g.setColour (accentEnd);
         g.strokePath (gainCurve, narrow);
     }
-
-    auto legendX = drawLegend (g, legendLeft, originalLegend, false);
-    drawLegend (g, legendX, leveledLegend, true);
 }

@@ -43,17 +43,25 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** What does not move with the history: background, vignette, outline,
-        grid, the gain strip's zero line, label and caption, and the hint line.
-        Nothing of the history is ever drawn where these lie, except over them,
-        so a parent may paint them once behind the screen. */
+    /* paint() draws three groups of layers, in this order. Where two groups
+       overlap, the later one is drawn over the earlier, as in the single paint
+       they make up; so a parent may keep the first two as an image behind the
+       screen. */
+
+    /** What moves with nothing but the theme, the size and the automation-output
+        flag: background, vignette, outline, grid, the gain strip's zero line,
+        label and caption, and the hint line. */
     void paintFixedLayers (juce::Graphics& g);
 
-    /** Bars, lines, target band and label, gain curve and legends. */
+    /** What moves only with the newest target: the band, its label, and the
+        legends, which lie over the label. */
+    void paintTargetLayers (juce::Graphics& g);
+
+    /** What every new column moves: bars, the leveled line and the gain curve. */
     void paintHistory (juce::Graphics& g);
 
-    /** Off when the parent paints the fixed layers behind the screen; paint()
-        then draws only the history. On by default. */
+    /** Off when the parent paints the fixed and target layers behind the
+        screen; paint() then draws only the history. On by default. */
     void setPaintsFixedLayers (bool shouldPaintThem);
 
     const ScreenHistory& getHistory() const noexcept { return history; }
