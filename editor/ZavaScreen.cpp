@@ -65,6 +65,7 @@ ZavaScreen::~ZavaScreen() = default;
 
 void ZavaScreen::pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb)
 {
+    const bool targetMoved = ! (targetDb == history.targetDb);
     const auto slot = history.writeIndex;
     history.inputDb[slot] = inputDb;
     history.outputDb[slot] = outputDb;
@@ -73,7 +74,50 @@ void ZavaScreen::pushSample (float inputDb, float outputDb, float gainDb, float 
     history.targetDb = targetDb;
     history.writeIndex = (history.writeIndex + 1) % historySize;
     history.count = juce::jmin (history.count + 1, historySize);
-    repaint();
+
+    // The band and its label move with the target, and then everything is
+    // painted again; otherwise a new column moves only what the columns draw.
+    if (targetMoved)
+        repaint();
+    else
+        repaintColumns();
+}
+
+float ZavaScreen::columnsReach() const noexcept
+{
+    // The bars and the leveled line rise from the centre line as far as their
+    // loudest column: bars above -47.75 dB, the line from -60 dB up.
+    auto loudest = barFloorDb;
+
+    for (int i = 0; i < history.count; ++i)
+    {
+        const auto slot = history.slotOf (i);
+        loudest = juce::jmax (loudest, history.inputDb[slot], history.outputDb[slot]);
+
+        if (history.leveledDb[slot] >= leveledBreakDb)
+            loudest = juce::jmax (loudest, history.leveledDb[slot]);
+    }
+
+    return dbToBarHalfHeight (loudest);
+}
+
+void ZavaScreen::repaintColumns()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    // What the last paint drew there goes as well as what comes; the margin
+    // covers the line's width and the antialiased edges.
+    const auto reach = columnsReach();
+    const auto repaintReach = juce::jmax (reach, lastColumnsReach) + 2.0f;
+    lastColumnsReach = reach;
+
+    repaint (juce::Rectangle<float> (0.0f, centreY - repaintReach, w, 2.0f * repaintReach).getSmallestIntegerContainer());
+
+    // The gain curve follows the live range, so its whole strip goes, with
+    // room for the wide stroke.
+    const auto stripBottom = h - stripBottomInset;
+    repaint (juce::Rectangle<float> (0.0f, stripTop - 5.0f, w, stripBottom - stripTop + 10.0f).getSmallestIntegerContainer());
 }
 
 float ZavaScreen::dbToBarHalfHeight (float db) noexcept

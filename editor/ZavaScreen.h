@@ -38,7 +38,9 @@ public:
     explicit ZavaScreen (ZavaProcessor& processorToShow);
     ~ZavaScreen() override;
 
-    /** Adds one column (all levels in dB, −100 for none) and repaints. */
+    /** Adds one column (all levels in dB, −100 for none) and repaints what it
+        moves: the bars, the leveled line and the gain strip, or the whole
+        screen when the target moved. */
     void pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb);
 
     void paint (juce::Graphics& g) override;
@@ -80,12 +82,17 @@ public:
     const juce::String& getHintText (bool automationOutOn) const noexcept;
 
 private:
+    /** How far above and below the centre line the columns draw now. */
+    float columnsReach() const noexcept;
+    void repaintColumns();
+
     void updateSizeDependentShapes (float w, float h);
     float drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const;
 
     ZavaProcessor& processor;
     ScreenHistory history;
     bool paintsFixedLayers = true;
+    float lastColumnsReach = 0.0f;
 
     // Everything below is paint scratch: kept between paints so that a frame
     // reuses the storage of the last one instead of allocating anew.

@@ -40,7 +40,12 @@ bool ZudezFader::showValues (float gainDb, float rangeDb)
 
     shownGainDb = gainDb;
     shownRangeDb = rangeDb;
-    repaint();
+
+    // Only the column of the band, the marks and the thumb, and the number,
+    // move with the values; the caption, the ticks and their labels stay.
+    const auto c = (float) getWidth() * 0.5f + 10.0f;
+    repaint (juce::Rectangle<float> (c - 36.0f, 24.0f, 66.0f, 316.0f).getSmallestIntegerContainer());
+    repaint (0, 338, getWidth(), getHeight() - 338);
     return true;
 }
 
