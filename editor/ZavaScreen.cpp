@@ -165,6 +165,23 @@ void ZavaScreen::updateSizeDependentShapes (float w, float h)
     makeDashedLine (zeroDashes, gainToStripY (0.0f, h, smallestStripScaleDb), w, 4.0f, 4.0f);
 }
 
+void ZavaScreen::strokeWithin (juce::Graphics& g, const juce::Path& line, const juce::PathStrokeType& type, float top, float bottom)
+{
+    // What Graphics::strokePath does, into an outline kept between paints, and
+    // under a clip of the rows the line can reach with room to spare: the
+    // renderer's coverage table then spans those rows only, not every row of
+    // the area being repainted.
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto margin = type.getStrokeThickness() + 2.0f;
+
+    if (! g.reduceClipRegion (juce::Rectangle<float> (0.0f, top - margin, (float) getWidth(), bottom - top + 2.0f * margin)
+                                  .getSmallestIntegerContainer()))
+        return;
+
+    type.createStrokedPath (strokeOutline, line, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (strokeOutline);
+}
+
 float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const
 {
     const auto& accents = vav::accentColours();
@@ -372,7 +389,8 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
     }
 
     g.setColour (juce::Colour (light ? 0xff121826 : 0xffffffff).withAlpha ((juce::uint8) 217));
-    g.strokePath (leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    strokeWithin (g, leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  centreY - barFullHalfHeight, centreY);
 
     if (count > 1)
     {
@@ -391,9 +409,10 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
         const juce::PathStrokeType wide (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         const juce::PathStrokeType narrow (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
+        const auto stripBottom = h - stripBottomInset;
         g.setColour (accentEnd.withAlpha ((juce::uint8) 64));
-        g.strokePath (gainCurve, wide);
+        strokeWithin (g, gainCurve, wide, stripTop, stripBottom);
         g.setColour (accentEnd);
-        g.strokePath (gainCurve, narrow);
+        strokeWithin (g, gainCurve, narrow, stripTop, stripBottom);
     }
 }

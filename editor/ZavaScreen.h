@@ -87,6 +87,7 @@ private:
     void repaintColumns();
 
     void updateSizeDependentShapes (float w, float h);
+    void strokeWithin (juce::Graphics& g, const juce::Path& line, const juce::PathStrokeType& type, float top, float bottom);
     float drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const;
 
     ZavaProcessor& processor;
@@ -107,7 +108,7 @@ private:
     juce::Path frame, outlineFrame, targetDashes, zeroDashes;
     juce::ColourGradient vignette;
 
-    juce::Path leveledLine, gainCurve;
+    juce::Path leveledLine, gainCurve, strokeOutline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavaScreen)
 };
