@@ -168,14 +168,17 @@ void ZavaScreen::updateSizeDependentShapes (float w, float h)
 void ZavaScreen::strokeWithin (juce::Graphics& g, const juce::Path& line, const juce::PathStrokeType& type, float top, float bottom)
 {
     // What Graphics::strokePath does, into an outline kept between paints, and
-    // under a clip of the rows the line can reach with room to spare: the
+    // under a clip of the rows the line reaches with room to spare: the
     // renderer's coverage table then spans those rows only, not every row of
     // the area being repainted.
     juce::Graphics::ScopedSaveState saved (g);
     const auto margin = type.getStrokeThickness() + 2.0f;
+    const auto lineBounds = line.getBounds();
+    const auto from = juce::jmax (top, lineBounds.getY()) - margin;
+    const auto to = juce::jmin (bottom, lineBounds.getBottom()) + margin;
 
-    if (! g.reduceClipRegion (juce::Rectangle<float> (0.0f, top - margin, (float) getWidth(), bottom - top + 2.0f * margin)
-                                  .getSmallestIntegerContainer()))
+    if (line.isEmpty() || ! g.reduceClipRegion (juce::Rectangle<float> (0.0f, from, (float) getWidth(), to - from)
+                                                    .getSmallestIntegerContainer()))
         return;
 
     type.createStrokedPath (strokeOutline, line, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
