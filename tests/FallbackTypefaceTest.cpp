@@ -54,7 +54,7 @@ namespace
 //==============================================================================
 TEST (FallbackTypefaceTest, TextThePrimaryCanDrawKeepsItsMetricsGlyphsAndPositions)
 {
-    const juce::String sample ("Default Pop Vocal, AVATAR & Waffle: 0123456789 % + dB. Caf\xc3\xa9");
+    const auto sample = juce::String::fromUTF8 ("Default Pop Vocal, AVATAR & Waffle: 0123456789 % + dB. Caf\xc3\xa9");
 
     for (const auto weight : allWeights)
     {
