@@ -42,6 +42,11 @@ juce::Array<juce::File> PresetManager::listUserPresets()
 {
     auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false,
                                                    juce::String ("*") + presetFileExtension);
+
+    // A pipe or a device under a preset's name is no preset, and opening one could
+    // hold up the menu or a step.
+    files.removeIf ([] (const juce::File& file) { return ! Platform::isRegularFile (file); });
+
     FileNameOrder order;
     files.sort (order);
     return files;
@@ -51,23 +56,12 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 {
     // Read a bounded amount and parse it from memory: the parser, given the file,
     // would follow a declaration in it to other files.
-    juce::FileInputStream in (file);
+    juce::String text;
 
-    if (! in.openedOk())
+    if (Platform::readTextFile (file, maxPresetFileBytes, text) != Platform::ReadResult::read)
         return false;
 
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (int) maxPresetFileBytes + 1);
-
-    const auto numBytes = data.getSize();
-
-    if (numBytes > maxPresetFileBytes)
-        return false;
-
-    // Decoding a file that is nothing but a byte-order mark looks one byte past it.
-    data.setSize (numBytes + 1, true);
-
-    const auto root = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), (int) numBytes));
+    const auto root = parseXmlFromOutside (text);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
         return false;

@@ -1,6 +1,8 @@
 #include "processor/ZavaProcessor.h"
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 namespace
 {
     std::vector<float> allValues (ZavaProcessor& processor)
@@ -490,4 +492,57 @@ TEST_F (PresetFiles, FailedWriteChangesNothing)
     EXPECT_FALSE (presets.savePreset ("Blocked"));
     EXPECT_EQ (presets.currentPresetName, "Before");
     EXPECT_TRUE (presetFolder().getChildFile ("Blocked.zovi").isDirectory());
+}
+
+TEST_F (PresetFiles, EntriesThatAreNotRegularFilesAreNeitherListedNorOpened)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool isPreset;
+    };
+
+    const Case cases[] = {
+        { "a named pipe", [] (const juce::File& file) { return createNamedPipe (file); }, false },
+        { "a link to /dev/null", [] (const juce::File& file) { return juce::File ("/dev/null").createSymbolicLink (file, true); },
+          false },
+        { "a link to a preset file",
+          [this] (const juce::File& file)
+          {
+              const auto target = home.getHome().getChildFile ("Linked.zovi");
+              return target.replaceWithText (presetDocument ("<P id=\"target\" v=\"-13\"/>"))
+                  && target.createSymbolicLink (file, true);
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFolder().deleteRecursively();
+        const auto first = writeValidPreset ("A", -10.0f);
+        writeValidPreset ("C", -12.0f);
+        const auto entry = presetFolder().getChildFile ("B.zovi");
+        ASSERT_TRUE (c.make (entry));
+
+        juce::StringArray listed;
+
+        for (const auto& file : PresetManager::listUserPresets())
+            listed.add (file.getFileName());
+
+        EXPECT_EQ (listed, c.isPreset ? juce::StringArray ({ "A.zovi", "B.zovi", "C.zovi" })
+                                      : juce::StringArray ({ "A.zovi", "C.zovi" }));
+
+        ASSERT_TRUE (presets.loadPresetFile (first));
+        EXPECT_LT (durationOf ([&] { presets.stepPreset (1); }), std::chrono::milliseconds (100));
+        EXPECT_EQ (presets.currentPresetName, c.isPreset ? "B" : "C");
+
+        // A menu shows the list it was built from, in which the entry may still be.
+        presets.currentPresetName = "Before";
+        bool loaded = false;
+        EXPECT_LT (durationOf ([&] { loaded = presets.loadPresetFile (entry); }), std::chrono::milliseconds (100));
+        EXPECT_EQ (loaded, c.isPreset);
+        EXPECT_EQ (presets.currentPresetName, c.isPreset ? "B" : "Before");
+    }
 }
