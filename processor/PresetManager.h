@@ -32,7 +32,8 @@ bool isSafeToParseAsXml (const juce::String& text);
     character reference cut short at the end for one, it steps a character past the
     end of its text, and the spare bytes keep it in memory of ours, where it stops.
     A document with an attribute repeated on one element is not well-formed XML and
-    is refused too. */
+    is refused too, and so is text that ends before its document element is closed,
+    which the parser would return cut short without complaint. */
 std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text);
 
 /** Keeps the factory presets and the name of the current preset, recalls presets,
