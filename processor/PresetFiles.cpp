@@ -159,30 +159,61 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
     return root;
 }
 
+juce::String PresetManager::getSavedPresetName (const juce::String& name, int maxFileNameBytes)
+{
+    // The file is written through a temporary one beside it, which JUCE names after
+    // it with "_temp" and up to 16 hex digits before the extension; both names have
+    // to fit. The cut falls between characters, never inside one.
+    constexpr int temporaryNameExtraBytes = 5 + 16;
+    const auto maxNameBytes = (size_t) juce::jmax (0, maxFileNameBytes - temporaryNameExtraBytes
+                                                          - (int) std::strlen (presetFileExtension));
+
+    const auto legal = juce::File::createLegalFileName (name.trim());
+    auto p = legal.getCharPointer();
+    size_t numBytes = 0;
+
+    while (! p.isEmpty())
+    {
+        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (numBytes + bytes > maxNameBytes)
+            break;
+
+        numBytes += bytes;
+        ++p;
+    }
+
+    return juce::String (legal.getCharPointer(), p).trimEnd();
+}
+
 bool PresetManager::savePreset (const juce::String& name)
 {
-    const auto file = getPresetFolder().getChildFile (name + presetFileExtension);
+    const auto folder = getPresetFolder();
+    const auto savedName = getSavedPresetName (name, Platform::getMaxFileNameBytes (folder));
+
+    if (savedName.isEmpty())
+        return false;
+
+    // Not getChildFile, which takes a name starting with '~' for a path below the
+    // home folder.
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + savedName
+                           + presetFileExtension);
+
+    if (file.getParentDirectory() != folder)
+        return false;
 
     // writeTo goes through a temporary file, so a failed write leaves an older
     // preset of the same name intact.
     if (! createPresetXml()->writeTo (file))
         return false;
 
-    currentPresetName = name;
+    currentPresetName = savedName;
     return true;
 }
 
 void PresetManager::savePresetFromDialog (int result, const juce::String& typedName,
                                           const std::function<void()>& onDone)
 {
-    if (result != saveButtonResult)
-        return;
-
-    const auto name = juce::File::createLegalFileName (typedName.trim());
-
-    if (name.isEmpty())
-        return;
-
-    if (savePreset (name) && onDone != nullptr)
+    if (result == saveButtonResult && savePreset (typedName) && onDone != nullptr)
         onDone();
 }

@@ -95,9 +95,15 @@ public:
     /** The preset document for the current settings, without the excluded parameters. */
     std::unique_ptr<juce::XmlElement> createPresetXml() const;
 
-    /** Writes the current settings as the user preset called name (replacing a file
-        of that name) and makes it current. Returns false when the write failed. */
+    /** Writes the current settings as a user preset and makes it current, under the
+        name that getSavedPresetName makes of name; a file of that name is replaced.
+        Returns false, changing nothing, when that name is empty or the write failed. */
     bool savePreset (const juce::String& name);
+
+    /** The name a preset is saved under: name trimmed, without the characters that
+        file names may not hold, and cut between characters so that its file and the
+        temporary file written first both fit maxFileNameBytes. */
+    static juce::String getSavedPresetName (const juce::String& name, int maxFileNameBytes);
 
     //==============================================================================
     /** The preset menu for the given user files, as showPresetMenu shows it. */

@@ -445,6 +445,10 @@ TEST_F (PresetFiles, SavingNames)
         { "  My: Vocal? ", "My Vocal.zovi" },
         { "Default", "Default.zovi" },
         { "a/b\\c", "abc.zovi" },
+        // A leading '~' would otherwise name a path below the home folder.
+        { "~", "~.zovi" },
+        { "~tilde", "~tilde.zovi" },
+        { "~/x", "~x.zovi" },
         { juce::String::repeatedString ("n", 200), juce::String::repeatedString ("n", 128) + ".zovi" },
         { "", {} },
         { "   \t ", {} },
@@ -472,6 +476,7 @@ TEST_F (PresetFiles, SavingNames)
         {
             ASSERT_EQ (written.size(), 1) << '"' << c.typed << '"';
             EXPECT_EQ (written[0].getFileName(), c.expectedFile);
+            EXPECT_FALSE (juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + c.expectedFile).exists());
             EXPECT_EQ (presets.currentPresetName, written[0].getFileNameWithoutExtension());
             EXPECT_EQ (done, 1);
         }
@@ -550,4 +555,82 @@ TEST_F (PresetFiles, EntriesThatAreNotRegularFilesAreNeitherListedNorOpened)
         EXPECT_EQ (loaded, c.isPreset);
         EXPECT_EQ (presets.currentPresetName, c.isPreset ? "B" : "Before");
     }
+}
+
+TEST_F (PresetFiles, LongNamesAreShortenedSoThatTheSaveSucceeds)
+{
+    presetFolder().createDirectory();
+    const auto limit = (int) ::pathconf (presetFolder().getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 100);
+
+    // The name and the temporary file written first, the name with "_temp", up to 16
+    // hex digits and the extension, must both fit; JUCE itself keeps 128 characters.
+    const auto longestFitting = [limit] (int bytesPerCharacter)
+    {
+        return juce::jmin (128, (limit - 5 - 16 - 5) / bytesPerCharacter);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String typed;
+        int expectedLength;
+        bool alreadySaved;
+    };
+
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9");
+    const auto sheng = juce::String::fromUTF8 ("\xe5\xa3\xb0");
+
+    const Case cases[] = {
+        { "120 two-byte characters", juce::String::repeatedString (e, 120), longestFitting (2), false },
+        { "80 three-byte characters", juce::String::repeatedString (sheng, 80), longestFitting (3), false },
+        { "the shortened name of a preset already saved", juce::String::repeatedString (e, 120), longestFitting (2), true },
+        { "300 ASCII characters, as ever", juce::String::repeatedString ("a", 300), 128, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFolder().deleteRecursively();
+        const auto expectedName = c.typed.substring (0, c.expectedLength);
+
+        if (c.alreadySaved)
+            writeValidPreset (expectedName, -10.0f);
+
+        setPlain (processor, "target", -31.0f);
+        presets.currentPresetName = "Before";
+        int done = 0;
+        presets.savePresetFromDialog (PresetManager::saveButtonResult, c.typed, [&done] { ++done; });
+
+        const auto written = presetFolder().findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (written.size(), 1);
+        EXPECT_EQ (written[0].getFileName(), expectedName + ".zovi");
+        EXPECT_EQ (presets.currentPresetName, expectedName);
+        EXPECT_EQ (done, 1);
+
+        setPlain (processor, "target", -20.0f);
+        ASSERT_TRUE (presets.loadPresetFile (written[0]));
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -31.0f);
+    }
+}
+
+TEST (SavedPresetName, IsCutBetweenCharacters)
+{
+    // 26 bytes go to the extension and the temporary file's additions.
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "abc", 29, "abc" },
+        { "abcd", 29, "abc" },
+        { "\xc3\xa9\xc3\xa9", 29, "\xc3\xa9" },
+        { "a\xe5\xa3\xb0", 29, "a" },
+        { "\xf0\x9f\x8e\xa4", 29, "" },
+        { "\xf0\x9f\x8e\xa4", 30, "\xf0\x9f\x8e\xa4" },
+        { "ab cd", 29, "ab" },
+        { "  a:b  ", 40, "ab" },
+        { "abc", 26, "" },
+        { "abc", 0, "" },
+    };
+
+    for (const auto& [name, limit, expected] : cases)
+        EXPECT_EQ (PresetManager::getSavedPresetName (juce::String::fromUTF8 (name), limit), juce::String::fromUTF8 (expected))
+            << name << " in " << limit << " bytes";
 }
