@@ -88,6 +88,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     }
 
     currentPresetName = file.getFileNameWithoutExtension();
+    currentPresetIsUserFile = true;
     return true;
 }
 
@@ -95,15 +96,26 @@ int PresetManager::indexOfCurrentPreset (const juce::Array<juce::File>& userFile
 {
     const auto numFactory = (int) factoryPresets.size();
 
+    auto findUserFile = [&]
+    {
+        for (int j = 0; j < userFiles.size(); ++j)
+            if (userFiles.getReference (j).getFileNameWithoutExtension() == currentPresetName)
+                return numFactory + j;
+
+        return -1;
+    };
+
+    // A user file saved under a factory preset's name would otherwise send every
+    // step from it back among the factory presets, out of reach of the files after it.
+    if (currentPresetIsUserFile)
+        if (const auto index = findUserFile(); index >= 0)
+            return index;
+
     for (int i = 0; i < numFactory; ++i)
         if (factoryPresets[(size_t) i].name == currentPresetName)
             return i;
 
-    for (int j = 0; j < userFiles.size(); ++j)
-        if (userFiles.getReference (j).getFileNameWithoutExtension() == currentPresetName)
-            return numFactory + j;
-
-    return -1;
+    return findUserFile();
 }
 
 void PresetManager::stepPreset (int delta)
@@ -208,6 +220,7 @@ bool PresetManager::savePreset (const juce::String& name)
         return false;
 
     currentPresetName = savedName;
+    currentPresetIsUserFile = true;
     return true;
 }
 

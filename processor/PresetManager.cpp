@@ -396,4 +396,5 @@ void PresetManager::loadFactoryPreset (int index)
             setParameterAsGesture (*parameter, entry.value);
 
     currentPresetName = preset.name;
+    currentPresetIsUserFile = false;
 }

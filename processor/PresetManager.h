@@ -86,7 +86,9 @@ public:
     bool loadPresetFile (const juce::File& file);
 
     /** Position of the current preset among the factory presets followed by
-        userFiles, or -1 when the name matches none of them. */
+        userFiles, or -1 when the name matches none of them. The name is looked for
+        among the factory presets first, unless the current preset came from a user
+        file and one of userFiles still bears its name. */
     int indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const;
 
     /** Moves to the previous (-1) or next (+1) preset, wrapping at both ends. */
@@ -154,6 +156,11 @@ public:
     juce::AudioProcessorValueTreeState* parameters = nullptr;
     std::vector<FactoryPreset> factoryPresets;
     juce::String currentPresetName { "Default" };
+
+    /** Whether the current preset was loaded from or saved to a user file, rather than
+        recalled from the factory presets or restored by name with the state. Stepping
+        then goes on from that file, also when a factory preset bears the same name. */
+    bool currentPresetIsUserFile = false;
 
     /** What the menu's "Save preset..." and "Open presets folder" items do. They
         default to the save dialog and the system's file browser; replacing them lets

@@ -391,7 +391,9 @@ TEST_F (PresetFiles, StepOrderWrapsThroughFactoryAndUserPresets)
             writeValidPreset ("Ballad", -12.0f); // a factory name: the factory preset is meant
         }
 
+        // Each start is a name as a state restore brings it back, not a file just loaded.
         presets.currentPresetName = c.start;
+        presets.currentPresetIsUserFile = false;
         presets.stepPreset (c.delta);
         EXPECT_EQ (presets.currentPresetName, c.expected) << c.start << " " << c.delta;
     }
@@ -633,4 +635,56 @@ TEST (SavedPresetName, IsCutBetweenCharacters)
     for (const auto& [name, limit, expected] : cases)
         EXPECT_EQ (PresetManager::getSavedPresetName (juce::String::fromUTF8 (name), limit), juce::String::fromUTF8 (expected))
             << name << " in " << limit << " bytes";
+}
+
+TEST_F (PresetFiles, SteppingGoesOnFromTheUserFileThatWasLoaded)
+{
+    const auto first = writeValidPreset ("Aaa", -10.0f);
+    const auto ballad = writeValidPreset ("Ballad", -12.0f);
+    writeValidPreset ("Zzz", -14.0f);
+
+    const auto restoredBallad = [this]
+    {
+        ZavaProcessor other;
+        other.presetManager.currentPresetName = "Ballad";
+        juce::MemoryBlock blob;
+        other.getStateInformation (blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> reachBallad;
+        int delta;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "user Ballad loaded", [&] { presets.loadPresetFile (ballad); }, 1, "Zzz" },
+        { "user Ballad chosen from the menu",
+          [&] { presets.handlePresetMenuResult (PresetManager::userPresetItemBase + 1, PresetManager::listUserPresets(), nullptr, {}); },
+          1, "Zzz" },
+        { "user Ballad reached by a step", [&] { presets.loadPresetFile (first); presets.stepPreset (1); }, 1, "Zzz" },
+        { "user Ballad saved", [&] { presets.savePreset ("Ballad"); }, 1, "Zzz" },
+        { "back from user Ballad", [&] { presets.loadPresetFile (ballad); }, -1, "Aaa" },
+        { "factory Ballad recalled after the file", [&] { presets.loadPresetFile (ballad); presets.loadFactoryPreset (5); },
+          1, "Hard Control" },
+        { "factory Ballad as the host's program after the file",
+          [&] { presets.loadPresetFile (ballad); processor.setCurrentProgram (5); }, 1, "Hard Control" },
+        { "Ballad restored with the state after the file", [&] { presets.loadPresetFile (ballad); restoredBallad(); },
+          1, "Hard Control" },
+        { "Ballad restored with the state alone", restoredBallad, 1, "Hard Control" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.loadFactoryPreset (0);
+        c.reachBallad();
+        ASSERT_EQ (presets.currentPresetName, "Ballad");
+
+        presets.stepPreset (c.delta);
+        EXPECT_EQ (presets.currentPresetName, c.expected);
+    }
 }
