@@ -3,7 +3,13 @@
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 TemporaryHome::TemporaryHome()
 {
@@ -23,6 +29,43 @@ TemporaryHome::~TemporaryHome()
     home.deleteRecursively();
 }
 
+std::chrono::milliseconds durationOf (const std::function<void()>& call)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        if (! finished.wait_for (lock, std::chrono::seconds (10), [&] { return done; }))
+        {
+            std::fprintf (stderr, "a call did not return within ten seconds\n");
+            std::abort();
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    finished.notify_one();
+    watchdog.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds> (elapsed);
+}
+
+bool createNamedPipe (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+//==============================================================================
 GestureRecorder::GestureRecorder (juce::AudioProcessor& processorToWatch)
     : processor (processorToWatch)
 {

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "kit/Theme.h"
@@ -24,6 +25,14 @@ private:
     juce::File home;
     juce::String previousHome;
 };
+
+/** How long a call takes on this thread. A call still running after ten seconds waits
+    for something that will not come: the test program then ends with a message
+    rather than stalling the whole run. */
+std::chrono::milliseconds durationOf (const std::function<void()>& call);
+
+/** What a reader of the user's files must cope with: a named pipe at the given path. */
+bool createNamedPipe (const juce::File& file);
 
 /** Counts the begin/set/end calls that a processor's parameters send to a host. */
 class GestureRecorder : public juce::AudioProcessorListener
