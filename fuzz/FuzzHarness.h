@@ -101,9 +101,8 @@ public:
         if (loaded && ending == RootElementScanner::Ending::cutOff)
             return "a preset file whose text ends before its root element is closed loaded";
 
-        // End tags that do not name what they close are not cut-off text; whether
-        // such a file loads is left to the reader, but a file that does not load
-        // must still change nothing.
+        // Whether a file whose broken markup leaves open where its root ends loads
+        // is left to the reader; one that does not load must still change nothing.
         if (loaded != expectLoad && ending == RootElementScanner::Ending::closed)
             return loaded ? "a preset file with no preset root loaded" : "a preset file with a preset root did not load";
 

@@ -8,13 +8,18 @@
 /** Finds out, without any XML parser, whether a text closes its root element.
 
     The readers must reject text that ends before its root element is closed, by
-    "/>" or by an end tag. A parser that stops at the end of its input may hand back
-    what it has read so far as if it were whole, so the fuzz checks cannot ask the
-    parser the readers use; this scanner is theirs alone. It looks at the markup
+    "/>" or by its end tag. A parser that stops at the end of its input may hand
+    back what it has read so far as if it were whole, so the fuzz checks cannot ask
+    the parser the readers use; this scanner is theirs alone. It follows the markup
     only as far as the rule needs: comments, processing instructions, CDATA and
-    quoted attribute values are stepped over whole, and it demands nothing else of
-    the text (references such as "&#1;", which JUCE writes for control characters,
-    are text like any other).
+    quoted attribute values are stepped over whole, and the text between tags is
+    not looked at (references such as "&#1;", which JUCE writes for control
+    characters, are text like any other).
+
+    Where the markup is broken in a way that leaves open where an element ends (a
+    start tag that is not a name with name="value" pairs, an end tag that names
+    another element), the scanner gives no verdict, unless nothing after the root's
+    '<' could close anything: no "/>" and no "</" with a '>' after it.
 
     Texts are sequences of character codes; anything outside ASCII is just a
     character that is not markup.
@@ -24,9 +29,9 @@ class RootElementScanner
 public:
     enum class Ending
     {
-        closed,             // the root is closed, by "/>" or by its own end tag
-        closedByOtherName,  // end tags close it, but not all of them name what they close
-        cutOff              // the text ends first (or holds no root at all)
+        closed, // the root is closed, by "/>" or by its own end tag
+        cutOff, // the text ends first (or holds no root at all)
+        unclear // broken markup leaves open where the root ends
     };
 
     static Ending scan (const std::u32string& text)
@@ -127,6 +132,7 @@ private:
             }
         }
 
+        const auto rootStart = position;
         std::vector<std::u32string> open;
         bool namesMatched = true;
 
@@ -135,14 +141,16 @@ private:
             // At a '<' that opens a start tag or, inside the root, any markup.
             if (open.empty() || ! (startsWith ("</") || startsWith ("<!--") || startsWith ("<![CDATA[") || startsWith ("<?")))
             {
-                const auto name = readStartTagName();
-                bool empty = false;
+                const auto tag = scanStartTag();
 
-                if (! skipRestOfStartTag (empty))
-                    return Ending::cutOff;
+                if (tag.ending == Ending::unclear)
+                    return couldCloseAfter (rootStart) ? Ending::unclear : Ending::cutOff;
 
-                if (! empty)
-                    open.push_back (name);
+                if (tag.ending != Ending::closed)
+                    return tag.ending;
+
+                if (! tag.empty)
+                    open.push_back (tag.name);
                 else if (open.empty())
                     return Ending::closed;
             }
@@ -159,7 +167,7 @@ private:
                 open.pop_back();
 
                 if (open.empty())
-                    return namesMatched ? Ending::closed : Ending::closedByOtherName;
+                    return namesMatched ? Ending::closed : Ending::unclear;
             }
             else if (! skipPast (startsWith ("<!--") ? "-->" : (startsWith ("<?") ? "?>" : "]]>")))
             {
@@ -169,6 +177,13 @@ private:
             if (! skipTo ('<'))
                 return Ending::cutOff;
         }
+    }
+
+    bool couldCloseAfter (size_t start) const
+    {
+        const auto endTag = text.find (U"</", start);
+        return text.find (U"/>", start) != std::u32string::npos
+               || (endTag != std::u32string::npos && text.find (U'>', endTag) != std::u32string::npos);
     }
 
     bool startsWith (const char* ascii) const
@@ -222,62 +237,101 @@ private:
 
     static bool isSpace (char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+    static bool isNameCharacter (char32_t c)
+    {
+        return ! (isSpace (c) || c == '<' || c == '>' || c == '/' || c == '=' || c == '"' || c == '\'' || c == '&');
+    }
+
     std::u32string readName()
     {
         const auto start = position;
 
-        while (position < text.size() && ! isSpace (text[position]) && text[position] != '/' && text[position] != '>')
+        while (position < text.size() && isNameCharacter (text[position]))
             ++position;
 
         return text.substr (start, position - start);
     }
 
-    /** Blanks between the '<' and the name are allowed, as JUCE's parser allows them. */
-    std::u32string readStartTagName()
+    bool skipSpaces()
     {
-        ++position;
-
         while (position < text.size() && isSpace (text[position]))
             ++position;
 
-        return readName();
+        return position < text.size();
     }
 
-    /** Up to and including the '>' of the tag; quoted values are passed whole. */
-    bool skipRestOfStartTag (bool& empty)
+    struct StartTag
     {
-        while (position < text.size())
+        Ending ending; // closed: the tag is whole
+        std::u32string name;
+        bool empty = false;
+    };
+
+    /** From the '<' up to and including the '>'. Blanks between the '<' and the
+        name are allowed, as JUCE's parser allows them. */
+    StartTag scanStartTag()
+    {
+        ++position;
+
+        if (! skipSpaces())
+            return { Ending::cutOff, {} };
+
+        const auto name = readName();
+
+        if (name.empty())
+            return { Ending::unclear, {} };
+
+        for (;;)
         {
+            if (! skipSpaces())
+                return { Ending::cutOff, name };
+
             const auto c = text[position];
 
-            if (c == '"' || c == '\'')
+            if (c == '>')
             {
                 ++position;
+                return { Ending::closed, name, false };
+            }
 
-                if (! skipTo (c))
-                    return false;
+            if (c == '/')
+            {
+                if (++position == text.size())
+                    return { Ending::cutOff, name };
+
+                if (text[position] != '>')
+                    return { Ending::unclear, name };
 
                 ++position;
+                return { Ending::closed, name, true };
             }
-            else if (c == '/' && position + 1 < text.size() && text[position + 1] == '>')
-            {
-                position += 2;
-                empty = true;
-                return true;
-            }
-            else if (c == '>')
-            {
-                ++position;
-                empty = false;
-                return true;
-            }
-            else
-            {
-                ++position;
-            }
+
+            if (readName().empty())
+                return { Ending::unclear, name };
+
+            if (! skipSpaces())
+                return { Ending::cutOff, name };
+
+            if (text[position] != '=')
+                return { Ending::unclear, name };
+
+            ++position;
+
+            if (! skipSpaces())
+                return { Ending::cutOff, name };
+
+            const auto quote = text[position];
+
+            if (quote != '"' && quote != '\'')
+                return { Ending::unclear, name };
+
+            ++position;
+
+            if (! skipTo (quote))
+                return { Ending::cutOff, name };
+
+            ++position;
         }
-
-        return false;
     }
 
     const std::u32string& text;
