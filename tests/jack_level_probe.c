@@ -241,7 +241,7 @@ int main (int argc, char** argv)
         snprintf (in, sizeof (in), "%s:in_%d", target, c + 1);
         snprintf (out, sizeof (out), "%s:out_%d", target, c + 1);
 
-        const double deadline = secondsNow() + 20.0;
+        const double deadline = secondsNow() + 10.0;
 
         while (jack_port_by_name (player, in) == NULL || jack_port_by_name (player, out) == NULL)
         {

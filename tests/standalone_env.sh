@@ -84,10 +84,11 @@ standalone_begin()
     standalone_settings="$standalone_work/home/.config/VAV-ZAVA.settings"
     mkdir -p "$standalone_work/home/.config" "$standalone_work/home/Documents"
     trap standalone_cleanup EXIT
+    trap "exit 1" INT TERM
 
     "$standalone_x_tool" hold-atoms > "$standalone_work/atoms.log" 2>&1 &
     standalone_atoms_pid=$!
-    standalone_wait_until 10 grep -q '^ready$' "$standalone_work/atoms.log" \
+    standalone_wait_until 5 grep -q '^ready$' "$standalone_work/atoms.log" \
         || standalone_fail "could not create the window manager atoms: $(cat "$standalone_work/atoms.log")"
 }
 
@@ -119,7 +120,7 @@ standalone_has_port()
 
 standalone_wait_for_port()
 {
-    standalone_wait_until "${2:-20}" standalone_has_port "$1" || standalone_fail "no JACK port $1"
+    standalone_wait_until "${2:-15}" standalone_has_port "$1" || standalone_fail "no JACK port $1"
 }
 
 standalone_has_exited()
@@ -129,7 +130,7 @@ standalone_has_exited()
 
 standalone_wait_for_exit()
 {
-    standalone_wait_until "${1:-20}" standalone_has_exited || return 1
+    standalone_wait_until "${1:-10}" standalone_has_exited || return 1
     standalone_app_status=0
     wait "$standalone_app_pid" || standalone_app_status=$?
     standalone_app_pid=""

@@ -23,8 +23,8 @@ standalone_wait_for_port "VAV-ZAVA:out_2"
 # that the state found there afterwards is the one it saved on quitting.
 mv "$standalone_settings" "$standalone_settings.at-start"
 
-"$standalone_x_tool" close VAV-ZAVA 10 || standalone_fail "could not ask the window to close"
-standalone_wait_for_exit 20 || standalone_fail "VAV-ZAVA did not quit when its window was closed"
+"$standalone_x_tool" close VAV-ZAVA 5 || standalone_fail "could not ask the window to close"
+standalone_wait_for_exit 10 || standalone_fail "VAV-ZAVA did not quit when its window was closed"
 [ "$standalone_app_status" -eq 0 ] || standalone_fail "VAV-ZAVA quit with status $standalone_app_status"
 
 "$standalone_settings_tool" check "$standalone_settings" target=-20 range=4 \
