@@ -111,14 +111,9 @@ private:
             if (! skipTo ('<'))
                 return Ending::cutOff;
 
-            if (startsWith ("<?"))
+            if (startsWith ("<?") || startsWith ("<!--"))
             {
-                if (! skipPast ("?>"))
-                    return Ending::cutOff;
-            }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
+                if (! skipCommentOrInstruction())
                     return Ending::cutOff;
             }
             else if (startsWith ("<!") || startsWith ("</"))
@@ -169,7 +164,14 @@ private:
                 if (open.empty())
                     return namesMatched ? Ending::closed : Ending::unclear;
             }
-            else if (! skipPast (startsWith ("<!--") ? "-->" : (startsWith ("<?") ? "?>" : "]]>")))
+            else if (startsWith ("<![CDATA["))
+            {
+                position += 9;
+
+                if (! skipPast ("]]>"))
+                    return Ending::cutOff;
+            }
+            else if (! skipCommentOrInstruction())
             {
                 return Ending::cutOff;
             }
@@ -215,6 +217,14 @@ private:
         }
 
         return false;
+    }
+
+    /** The closing mark is looked for after the opening one, so "<!-->" and "<?>" are not whole. */
+    bool skipCommentOrInstruction()
+    {
+        const bool comment = startsWith ("<!--");
+        position += comment ? 4 : 2;
+        return skipPast (comment ? "-->" : "?>");
     }
 
     /** A document type may hold an internal subset in brackets, with '>' inside. */

@@ -56,6 +56,8 @@ TEST (RootElementScanner, TellsClosedFromCutOffText)
         { R"(<R><!-- </R>)", Ending::cutOff },
         { R"(<R><![CDATA[</R>)", Ending::cutOff },
         { R"(<!-- <R/>)", Ending::cutOff },
+        { R"(<R><!--></R>)", Ending::cutOff },
+        { R"(<R><?></R>)", Ending::cutOff },
     };
 
     for (const auto& c : cases)
