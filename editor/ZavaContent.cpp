@@ -226,13 +226,18 @@ juce::PopupMenu ZavaContent::buildSettingsMenu() const
 
 void ZavaContent::showSettingsMenu()
 {
+    auto menu = buildSettingsMenu();
+
+    // JUCE draws a menu in its own look-and-feel, not in that of the component it opens at.
+    menu.setLookAndFeel (&getLookAndFeel());
+
     // The editor may close while the menu is open.
-    buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.settingsButton),
-                                       [safeThis = juce::Component::SafePointer<ZavaContent> (this)] (int result)
-                                       {
-                                           if (safeThis != nullptr)
-                                               safeThis->handleSettingsMenuResult (result);
-                                       });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.settingsButton),
+                        [safeThis = juce::Component::SafePointer<ZavaContent> (this)] (int result)
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->handleSettingsMenuResult (result);
+                        });
 }
 
 void ZavaContent::handleSettingsMenuResult (int result)

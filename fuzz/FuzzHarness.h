@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootElementScanner.h"
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
@@ -50,9 +51,13 @@ public:
         const auto numBytes = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max());
         const auto before = capture();
         const auto accepted = isAcceptableState (data, numBytes);
+        const auto ending = RootElementScanner::scan (RootElementScanner::stateBlobText (data, (size_t) numBytes));
 
         processor.setStateInformation (data, numBytes);
         const auto after = capture();
+
+        if (ending == RootElementScanner::Ending::cutOff && ! (after == before))
+            return "a state blob whose text ends before its root element is closed changed the processor";
 
         if (! accepted)
             return after == before ? juce::String() : "a rejected state blob changed the processor";
@@ -88,11 +93,17 @@ public:
 
         const auto before = capture();
         const auto expectLoad = isAcceptablePresetFile (file);
+        const auto ending = RootElementScanner::scan (RootElementScanner::presetFileText (data, size));
         const auto loaded = processor.presetManager.loadPresetFile (file);
         const auto after = capture();
         file.deleteFile();
 
-        if (loaded != expectLoad)
+        if (loaded && ending == RootElementScanner::Ending::cutOff)
+            return "a preset file whose text ends before its root element is closed loaded";
+
+        // Whether a file whose broken markup leaves open where its root ends loads
+        // is left to the reader; one that does not load must still change nothing.
+        if (loaded != expectLoad && ending == RootElementScanner::Ending::closed)
             return loaded ? "a preset file with no preset root loaded" : "a preset file with a preset root did not load";
 
         if (! loaded)

@@ -104,6 +104,33 @@ namespace vav
         return makeFont (14.0f, FontWeights::regular);
     }
 
+    void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                  const juce::String& sectionName)
+    {
+        g.setFont (makeFont (getPopupMenuFont().getHeight(), FontWeights::bold));
+        g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+
+        g.drawFittedText (sectionName,
+                          area.getX() + 12, area.getY(), area.getWidth() - 16, (int) ((float) area.getHeight() * 0.8f),
+                          juce::Justification::bottomLeft, 1);
+    }
+
+    //==============================================================================
+    juce::Font LookAndFeel::getAlertWindowTitleFont()
+    {
+        return makeFont (18.0f, FontWeights::bold);
+    }
+
+    juce::Font LookAndFeel::getAlertWindowMessageFont()
+    {
+        return makeFont (16.0f, FontWeights::regular);
+    }
+
+    juce::Font LookAndFeel::getAlertWindowFont()
+    {
+        return makeFont (14.0f, FontWeights::regular);
+    }
+
     juce::Font LookAndFeel::getLabelFont (juce::Label& label)
     {
         return makeFont (juce::jlimit (10.0f, 14.0f, (float) label.getHeight() * 0.6f), FontWeights::medium);

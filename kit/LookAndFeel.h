@@ -34,6 +34,16 @@ namespace vav
         void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
         juce::Font getPopupMenuFont() override;
 
+        /** JUCE's header layout in the bold face at the menu font's height: JUCE's own
+            bold version of the menu font has lost its typeface. */
+        void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                         const juce::String& sectionName) override;
+
+        // JUCE's alert-window heights in the family's faces.
+        juce::Font getAlertWindowTitleFont() override;
+        juce::Font getAlertWindowMessageFont() override;
+        juce::Font getAlertWindowFont() override;
+
         juce::Font getLabelFont (juce::Label& label) override;
 
         void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

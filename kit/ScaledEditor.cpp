@@ -6,6 +6,33 @@
 
 namespace vav
 {
+    namespace
+    {
+        /** Menus and dialogs opened from the editor draw with its look-and-feel, which
+            goes with the editor. An open menu closes as if dismissed; any other window,
+            a save dialog among them, stays open in JUCE's own look. */
+        void releaseWindowsUsing (juce::LookAndFeel& lookAndFeel, const juce::Component& editor)
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+            {
+                auto* window = desktop.getComponent (i);
+
+                if (window == nullptr || window == &editor || &window->getLookAndFeel() != &lookAndFeel)
+                    continue;
+
+                if (dynamic_cast<juce::AlertWindow*> (window) == nullptr && window->isCurrentlyModal (false))
+                {
+                    window->exitModalState (0);
+                    window->setVisible (false);
+                }
+
+                window->setLookAndFeel (nullptr);
+            }
+        }
+    }
+
     ScaledEditor::ScaledEditor (juce::AudioProcessor& processorToEdit)
         : juce::AudioProcessorEditor (processorToEdit)
     {
@@ -25,6 +52,7 @@ namespace vav
     {
         stopTimer();
         savePendingWidth();
+        releaseWindowsUsing (lookAndFeel, *this);
         setLookAndFeel (nullptr);
     }
 

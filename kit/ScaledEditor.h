@@ -14,6 +14,10 @@ namespace vav
 
         A derived editor builds its content, hands it over with setContent(), and
         removes and deletes it in its own destructor: the base never owns it.
+
+        Menus and dialogs opened with the editor's look-and-feel must not outlive it
+        in that look: the destructor dismisses open menus that use it and hands any
+        other window that still uses it (a save dialog) back to JUCE's look.
     */
     class ScaledEditor : public juce::AudioProcessorEditor,
                          public juce::Timer

@@ -1,4 +1,5 @@
 #include "SharedGfx.h"
+#include "FallbackTypeface.h"
 #include "Theme.h"
 
 #include <map>
@@ -9,14 +10,108 @@ namespace vav
 {
     JUCE_IMPLEMENT_SINGLETON (SharedGfx)
 
-    SharedGfx::SharedGfx()
-        : regular (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsRegular_ttf,
-                                                             (size_t) VavBinaryData::PoppinsRegular_ttfSize)),
-          medium (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsMedium_ttf,
-                                                            (size_t) VavBinaryData::PoppinsMedium_ttfSize)),
-          bold (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsBold_ttf,
-                                                          (size_t) VavBinaryData::PoppinsBold_ttfSize))
+    namespace
     {
+        /** The weight that a style name stands for, or -1 for slanted and narrowed
+            styles, which never stand in for upright text. */
+        int weightOfStyle (const juce::String& style)
+        {
+            for (auto* shape : { "Italic", "Oblique", "Condensed", "Narrow" })
+                if (style.containsIgnoreCase (shape))
+                    return -1;
+
+            struct Named
+            {
+                const char* name;
+                int weight;
+            };
+
+            // A name that holds another comes before it: "ExtraBold" before "Bold".
+            static constexpr Named names[] = { { "Thin", 100 }, { "Hairline", 100 },
+                                               { "ExtraLight", 200 }, { "UltraLight", 200 }, { "Light", 300 },
+                                               { "Medium", 500 }, { "SemiBold", 600 }, { "DemiBold", 600 },
+                                               { "ExtraBold", 800 }, { "UltraBold", 800 }, { "Black", 900 },
+                                               { "Heavy", 900 }, { "Bold", 700 } };
+
+            const auto squeezed = style.removeCharacters (" -");
+
+            for (const auto& named : names)
+                if (squeezed.containsIgnoreCase (named.name))
+                    return named.weight;
+
+            return 400;
+        }
+
+        /** The installed faces that stand in for characters the embedded family lacks,
+            each family in the style nearest to a weight. A family that is not
+            installed is left out. */
+        class SystemFallbackFaces
+        {
+        public:
+            juce::Array<juce::Typeface::Ptr> forWeight (int weight)
+            {
+                // Symbols, Latin, Greek and Cyrillic come before the faces that
+                // cover Chinese, Japanese and Korean.
+               #if JUCE_WINDOWS
+                static const char* const families[] = { "DejaVu Sans", "Segoe UI Symbol", "Segoe UI", "Droid Sans Fallback", "Microsoft YaHei" };
+               #else
+                static const char* const families[] = { "DejaVu Sans", "Droid Sans Fallback" };
+               #endif
+
+                juce::Array<juce::Typeface::Ptr> result;
+
+                for (auto* family : families)
+                    if (auto face = nearestStyle (family, weight))
+                        result.add (face);
+
+                return result;
+            }
+
+        private:
+            juce::Typeface::Ptr nearestStyle (const juce::String& family, int weight)
+            {
+                juce::String best;
+                int bestDistance = std::numeric_limits<int>::max();
+
+                for (const auto& style : juce::Font::findAllTypefaceStyles (family))
+                {
+                    const auto styleWeight = weightOfStyle (style);
+
+                    if (styleWeight >= 0 && std::abs (styleWeight - weight) < bestDistance)
+                    {
+                        best = style;
+                        bestDistance = std::abs (styleWeight - weight);
+                    }
+                }
+
+                if (best.isEmpty())
+                    return {};
+
+                // The weights share faces: regular and medium text both fall back to a book weight.
+                auto& face = created[family + "/" + best];
+
+                if (face == nullptr)
+                    face = juce::Typeface::createSystemTypefaceFor (juce::Font (family, best, 12.0f));
+
+                return face != nullptr && face->getName().isNotEmpty() ? face : nullptr;
+            }
+
+            std::map<juce::String, juce::Typeface::Ptr> created;
+        };
+
+        juce::Typeface::Ptr makeFamilyFace (const void* data, int size, int weight, SystemFallbackFaces& fallbacks)
+        {
+            return new FallbackTypeface (juce::Typeface::createSystemTypefaceFor (data, (size_t) size),
+                                         fallbacks.forWeight (weight));
+        }
+    }
+
+    SharedGfx::SharedGfx()
+    {
+        SystemFallbackFaces fallbacks;
+        regular = makeFamilyFace (VavBinaryData::PoppinsRegular_ttf, VavBinaryData::PoppinsRegular_ttfSize, 400, fallbacks);
+        medium = makeFamilyFace (VavBinaryData::PoppinsMedium_ttf, VavBinaryData::PoppinsMedium_ttfSize, 500, fallbacks);
+        bold = makeFamilyFace (VavBinaryData::PoppinsBold_ttf, VavBinaryData::PoppinsBold_ttfSize, 700, fallbacks);
     }
 
     SharedGfx::~SharedGfx()
@@ -95,87 +190,34 @@ namespace vav
         if (typeface == nullptr)
             return false;
 
-        // Asked for every character of every caption at every paint, so the answer
-        // is kept per face; the faces live as long as the process.
-        static std::map<std::pair<const juce::Typeface*, juce::juce_wchar>, bool> known;
-        const auto key = std::make_pair (typeface.get(), character);
+        if (auto* family = dynamic_cast<FallbackTypeface*> (typeface.get()))
+            return faceHasGlyph (*family->getFaceFor (character), character);
 
-        if (const auto found = known.find (key); found != known.end())
-            return found->second;
-
-        // A face without the character draws its missing-glyph box, the same shape
-        // that it draws for a non-character.
-        juce::Array<int> glyphNumbers;
-        juce::Array<float> offsets;
-        typeface->getGlyphPositions (juce::String::charToString (character)
-                                         + juce::String::charToString ((juce::juce_wchar) 0xffff),
-                                     glyphNumbers, offsets);
-
-        bool has = false;
-        juce::Path glyph, missing;
-
-        if (glyphNumbers.size() == 2 && glyphNumbers[0] != glyphNumbers[1]
-            && typeface->getOutlineForGlyph (glyphNumbers[0], glyph))
-        {
-            typeface->getOutlineForGlyph (glyphNumbers[1], missing);
-            has = ! glyph.isEmpty() && glyph != missing;
-        }
-
-        // White space has no outline of its own but is never missing.
-        if (juce::CharacterFunctions::isWhitespace (character))
-            has = true;
-
-        known[key] = has;
-        return has;
+        return faceHasGlyph (*typeface, character);
     }
 
     juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character)
     {
-        if (hasGlyphFor (font, character))
+        auto* family = dynamic_cast<FallbackTypeface*> (font.getTypefacePtr().get());
+
+        if (family == nullptr)
             return font;
 
-        juce::StringArray candidates;
-       #if JUCE_WINDOWS
-        candidates.add ("Segoe UI Symbol");
-       #endif
-        candidates.add (juce::Font::getDefaultSansSerifFontName());
+        auto face = family->getFaceFor (character);
 
-        for (const auto& name : candidates)
-        {
-            const juce::Font candidate (name, font.getHeight(), font.getStyleFlags());
+        if (face == family->getPrimary())
+            return font;
 
-            if (hasGlyphFor (candidate, character))
-                return candidate;
-        }
-
-        return font;
+        return juce::Font (face).withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale());
     }
 
     namespace
     {
-        /** One unbroken line of text from (x, baseline), never curtailed. The family's
-            faces lack arrows and other symbols, and JUCE 7 does not fall back to
-            another face by itself, so such characters are set in a face that has them. */
+        /** One unbroken line of text from (x, baseline), never curtailed. */
         juce::GlyphArrangement layOutLine (const juce::Font& font, const juce::String& text, float x, float baseline)
         {
             juce::GlyphArrangement glyphs;
-            auto runStart = text.getCharPointer();
-
-            while (! runStart.isEmpty())
-            {
-                const auto runFont = fontForCharacter (font, *runStart);
-                auto runEnd = runStart;
-
-                do
-                    ++runEnd;
-                while (! runEnd.isEmpty() && fontForCharacter (font, *runEnd) == runFont);
-
-                const auto numGlyphs = glyphs.getNumGlyphs();
-                const auto runX = numGlyphs > 0 ? glyphs.getGlyph (numGlyphs - 1).getRight() : x;
-                glyphs.addCurtailedLineOfText (runFont, juce::String (runStart, runEnd), runX, baseline, 1.0e10f, false);
-                runStart = runEnd;
-            }
-
+            glyphs.addCurtailedLineOfText (font, text, x, baseline, 1.0e10f, false);
             return glyphs;
         }
     }

@@ -14,7 +14,13 @@ namespace vav
         inline constexpr FontWeight bold = 2;
     }
 
-    /** The product family's embedded typefaces and the maker's logo, once per process. */
+    /** The product family's embedded typefaces and the maker's logo, once per process.
+
+        The three Poppins faces are FallbackTypefaces: a character that Poppins lacks
+        comes from DejaVu Sans in the nearest weight, then from Droid Sans Fallback
+        (other installed faces on Windows), so no text in the family's fonts shows the
+        missing-glyph box where the system has the character.
+    */
     class SharedGfx : public juce::DeletedAtShutdown
     {
     public:
@@ -47,11 +53,14 @@ namespace vav
 
     juce::Font makeFont (float height, FontWeight weight);
 
-    /** True when the font draws a glyph of its own for the character. */
+    /** True when the font draws a real glyph for the character, from any of its
+        faces, rather than the missing-glyph box. */
     bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character);
 
-    /** The font itself when it has the character, otherwise a face of the same size
-        and style that has it (the system's symbol or sans-serif face). */
+    /** The font of the same size in the face that draws the character: the font
+        itself unless one of its fallback faces stands in. Text laid out with the
+        font needs none of this; a lone symbol drawn with this font keeps that face's
+        own ascent where JUCE centres it. */
     juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character);
 
     /** Letter-spaced text on one line, always centred vertically; returns its tracked width. */

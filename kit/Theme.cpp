@@ -18,6 +18,10 @@ namespace vav
         constexpr int smallestWindowWidth = 660;
         constexpr int largestWindowWidth = 1760;
 
+        // Either file holds a word or a number. Anything much larger is not one of
+        // them, and reading it whole would only hold up the editor.
+        constexpr size_t maxSettingsFileBytes = 4096;
+
         /** The leading decimal integer of the text: white space, an optional
             sign, then digits; 0 when there are none. Values beyond 32 bits are
             reported as not fitting instead of wrapping round into range. */
@@ -134,11 +138,13 @@ namespace vav
 
     void loadThemeFile (const juce::File& file)
     {
-        if (! Platform::isExistingFile (file))
+        // A file that is there but cannot be read counts as empty text: dark.
+        juce::String text;
+
+        if (Platform::readTextFile (file, maxSettingsFileBytes, text) == Platform::ReadResult::noFile)
             return;
 
-        const auto text = file.loadFileAsString().trim();
-        lightTheme.exchange (text.compareIgnoreCase ("light") == 0);
+        lightTheme.exchange (text.trim().compareIgnoreCase ("light") == 0);
     }
 
     void saveThemeFile (const juce::File& file)
@@ -148,12 +154,14 @@ namespace vav
 
     int readWindowWidth (const juce::File& file)
     {
-        if (! Platform::isExistingFile (file))
+        juce::String text;
+
+        if (Platform::readTextFile (file, maxSettingsFileBytes, text) != Platform::ReadResult::read)
             return defaultWindowWidth;
 
         int value = 0;
 
-        if (! parseLeadingInteger (file.loadFileAsString().trim(), value))
+        if (! parseLeadingInteger (text.trim(), value))
             return defaultWindowWidth;
 
         return (value >= smallestWindowWidth && value <= largestWindowWidth) ? value : defaultWindowWidth;

@@ -50,7 +50,9 @@ namespace vav
     /** The file that remembers the editor width. */
     juce::File getWindowSizeFile();
 
-    /** Sets the theme flag from "theme.txt" when that file exists. */
+    /** Sets the theme flag from "theme.txt" when that file exists: light for the word
+        "light", dark for anything else, including a file that is not a regular file
+        of at most 4 KiB. A missing file or a folder leaves the flag as it is. */
     void loadThemeFile (const juce::File& file);
 
     /** Writes the theme in force to "theme.txt". */
@@ -58,6 +60,7 @@ namespace vav
 
     juce::File getThemeFile();
 
-    /** The remembered editor width: 660..1760, otherwise 1100. */
+    /** The remembered editor width: 660..1760, otherwise 1100, which is also the
+        width for anything but a regular file of at most 4 KiB. */
     int readWindowWidth (const juce::File& file);
 }

@@ -1,14 +1,224 @@
 #include "Platform.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <climits>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace Platform
 {
+    namespace
+    {
+        constexpr int fallbackMaxFileNameBytes = 255;
+        constexpr size_t readChunkBytes = 4096;
+    }
+
     juce::File getDocumentsFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
-    bool isExistingFile (const juce::File& file)
+   #if JUCE_WINDOWS
+    namespace
     {
-        return file.existsAsFile();
+        bool isRegularAttributes (DWORD attributes)
+        {
+            return attributes != INVALID_FILE_ATTRIBUTES
+                && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        }
+    }
+
+    ReadResult readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
+    {
+        data.reset();
+        const auto path = file.getFullPathName();
+        const auto attributes = path.isEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW (path.toWideCharPointer());
+
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return ReadResult::noFile;
+
+        if (! isRegularAttributes (attributes))
+            return ReadResult::unreadable;
+
+        const auto handle = CreateFileW (path.toWideCharPointer(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+        if (handle == INVALID_HANDLE_VALUE)
+            return ReadResult::unreadable;
+
+        const auto result = [&]
+        {
+            BY_HANDLE_FILE_INFORMATION info {};
+
+            if (GetFileType (handle) != FILE_TYPE_DISK || ! GetFileInformationByHandle (handle, &info))
+                return ReadResult::unreadable;
+
+            if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                return ReadResult::noFile;
+
+            const auto size = ((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow;
+
+            if (size > maxBytes)
+                return ReadResult::unreadable;
+
+            char buffer[readChunkBytes];
+
+            for (;;)
+            {
+                DWORD numRead = 0;
+
+                if (! ReadFile (handle, buffer, (DWORD) sizeof (buffer), &numRead, nullptr))
+                    return ReadResult::unreadable;
+
+                if (numRead == 0)
+                    return ReadResult::read;
+
+                data.append (buffer, numRead);
+
+                if (data.getSize() > maxBytes)
+                    return ReadResult::unreadable;
+            }
+        }();
+
+        CloseHandle (handle);
+
+        if (result != ReadResult::read)
+            data.reset();
+
+        return result;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        return path.isNotEmpty() && isRegularAttributes (GetFileAttributesW (path.toWideCharPointer()));
+    }
+
+    int getMaxFileNameBytes (const juce::File&)
+    {
+        // NTFS counts 255 UTF-16 units, never fewer than the UTF-8 bytes of the same name.
+        return fallbackMaxFileNameBytes;
+    }
+   #else
+    namespace
+    {
+        ReadResult resultForMissing (int error)
+        {
+            return (error == ENOENT || error == ENOTDIR) ? ReadResult::noFile : ReadResult::unreadable;
+        }
+
+        ReadResult resultForType (const struct stat& info, size_t maxBytes)
+        {
+            if (S_ISDIR (info.st_mode))
+                return ReadResult::noFile;
+
+            if (! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
+                return ReadResult::unreadable;
+
+            return ReadResult::read;
+        }
+
+        ReadResult readWhole (int fd, size_t maxBytes, juce::MemoryBlock& data)
+        {
+            struct stat info {};
+
+            if (::fstat (fd, &info) != 0)
+                return ReadResult::unreadable;
+
+            if (const auto type = resultForType (info, maxBytes); type != ReadResult::read)
+                return type;
+
+            char buffer[readChunkBytes];
+
+            for (;;)
+            {
+                const auto numRead = ::read (fd, buffer, sizeof (buffer));
+
+                if (numRead < 0 && errno == EINTR)
+                    continue;
+
+                if (numRead < 0)
+                    return ReadResult::unreadable;
+
+                if (numRead == 0)
+                    return ReadResult::read;
+
+                data.append (buffer, (size_t) numRead);
+
+                // The file may have grown since it was measured.
+                if (data.getSize() > maxBytes)
+                    return ReadResult::unreadable;
+            }
+        }
+    }
+
+    ReadResult readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
+    {
+        data.reset();
+        const auto path = file.getFullPathName();
+
+        if (path.isEmpty())
+            return ReadResult::noFile;
+
+        // Looking first keeps devices from being opened at all, since opening some has
+        // effects of its own. Only the check on the open file below is to be trusted.
+        struct stat info {};
+
+        if (::stat (path.toRawUTF8(), &info) != 0)
+            return resultForMissing (errno);
+
+        if (const auto type = resultForType (info, maxBytes); type != ReadResult::read)
+            return type;
+
+        const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+        if (fd < 0)
+            return resultForMissing (errno);
+
+        const auto result = readWhole (fd, maxBytes, data);
+        ::close (fd);
+
+        if (result != ReadResult::read)
+            data.reset();
+
+        return result;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        const auto path = file.getFullPathName();
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    int getMaxFileNameBytes (const juce::File& folder)
+    {
+        errno = 0;
+        const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+        return (limit > 0 && limit <= INT_MAX) ? (int) limit : fallbackMaxFileNameBytes;
+    }
+   #endif
+
+    ReadResult readTextFile (const juce::File& file, size_t maxBytes, juce::String& text)
+    {
+        text = {};
+        juce::MemoryBlock data;
+        const auto result = readRegularFile (file, maxBytes, data);
+
+        if (result == ReadResult::read)
+        {
+            // Decoding a file that is nothing but a byte-order mark looks one byte past it.
+            const auto numBytes = (int) data.getSize();
+            data.setSize (data.getSize() + 1, true);
+            text = juce::String::createStringFromData (data.getData(), numBytes);
+        }
+
+        return result;
     }
 }

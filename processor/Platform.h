@@ -8,6 +8,31 @@ namespace Platform
     /** The user's Documents folder, or an empty path when it cannot be determined. */
     juce::File getDocumentsFolder();
 
-    /** True for an existing file; false when it is missing or a folder. */
-    bool isExistingFile (const juce::File& file);
+    /** What readRegularFile found at a path. */
+    enum class ReadResult
+    {
+        read,       ///< a regular file of at most the allowed size, now read whole
+        noFile,     ///< nothing there, or a folder
+        unreadable  ///< anything else: a device, a pipe, a socket, too large, or an error
+    };
+
+    /** Reads a whole file, but only a regular one of at most maxBytes, and never blocks.
+
+        The user's folders may hold pipes, devices or links to them under any name. A
+        pipe blocks an ordinary open or read for good, and a device can deliver data
+        without end, so the file is opened without blocking and its type is checked on
+        the open file itself, where no other process can swap it between check and open.
+        Links are followed: a link to a regular file counts as that file.
+    */
+    ReadResult readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
+
+    /** As readRegularFile, decoding the bytes as JUCE decodes a text file (byte-order
+        marks, UTF-16, 8-bit text). text is empty unless the file was read. */
+    ReadResult readTextFile (const juce::File& file, size_t maxBytes, juce::String& text);
+
+    /** True when the path, links followed, names a regular file. Looks without opening. */
+    bool isRegularFile (const juce::File& file);
+
+    /** The longest file name, in bytes, that the folder takes; 255 where that is not known. */
+    int getMaxFileNameBytes (const juce::File& folder);
 }

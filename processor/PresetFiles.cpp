@@ -42,6 +42,11 @@ juce::Array<juce::File> PresetManager::listUserPresets()
 {
     auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false,
                                                    juce::String ("*") + presetFileExtension);
+
+    // A pipe or a device under a preset's name is no preset, and opening one could
+    // hold up the menu or a step.
+    files.removeIf ([] (const juce::File& file) { return ! Platform::isRegularFile (file); });
+
     FileNameOrder order;
     files.sort (order);
     return files;
@@ -51,23 +56,12 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 {
     // Read a bounded amount and parse it from memory: the parser, given the file,
     // would follow a declaration in it to other files.
-    juce::FileInputStream in (file);
+    juce::String text;
 
-    if (! in.openedOk())
+    if (Platform::readTextFile (file, maxPresetFileBytes, text) != Platform::ReadResult::read)
         return false;
 
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (int) maxPresetFileBytes + 1);
-
-    const auto numBytes = data.getSize();
-
-    if (numBytes > maxPresetFileBytes)
-        return false;
-
-    // Decoding a file that is nothing but a byte-order mark looks one byte past it.
-    data.setSize (numBytes + 1, true);
-
-    const auto root = parseXmlFromOutside (juce::String::createStringFromData (data.getData(), (int) numBytes));
+    const auto root = parseXmlFromOutside (text);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetRootTag))
         return false;
@@ -94,6 +88,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     }
 
     currentPresetName = file.getFileNameWithoutExtension();
+    currentPresetIsUserFile = true;
     return true;
 }
 
@@ -101,15 +96,26 @@ int PresetManager::indexOfCurrentPreset (const juce::Array<juce::File>& userFile
 {
     const auto numFactory = (int) factoryPresets.size();
 
+    auto findUserFile = [&]
+    {
+        for (int j = 0; j < userFiles.size(); ++j)
+            if (userFiles.getReference (j).getFileNameWithoutExtension() == currentPresetName)
+                return numFactory + j;
+
+        return -1;
+    };
+
+    // A user file saved under a factory preset's name would otherwise send every
+    // step from it back among the factory presets, out of reach of the files after it.
+    if (currentPresetIsUserFile)
+        if (const auto index = findUserFile(); index >= 0)
+            return index;
+
     for (int i = 0; i < numFactory; ++i)
         if (factoryPresets[(size_t) i].name == currentPresetName)
             return i;
 
-    for (int j = 0; j < userFiles.size(); ++j)
-        if (userFiles.getReference (j).getFileNameWithoutExtension() == currentPresetName)
-            return numFactory + j;
-
-    return -1;
+    return findUserFile();
 }
 
 void PresetManager::stepPreset (int delta)
@@ -165,30 +171,62 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
     return root;
 }
 
+juce::String PresetManager::getSavedPresetName (const juce::String& name, int maxFileNameBytes)
+{
+    // The file is written through a temporary one beside it, which JUCE names after
+    // it with "_temp" and up to 16 hex digits before the extension; both names have
+    // to fit. The cut falls between characters, never inside one.
+    constexpr int temporaryNameExtraBytes = 5 + 16;
+    const auto maxNameBytes = (size_t) juce::jmax (0, maxFileNameBytes - temporaryNameExtraBytes
+                                                          - (int) std::strlen (presetFileExtension));
+
+    const auto legal = juce::File::createLegalFileName (name.trim());
+    auto p = legal.getCharPointer();
+    size_t numBytes = 0;
+
+    while (! p.isEmpty())
+    {
+        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (numBytes + bytes > maxNameBytes)
+            break;
+
+        numBytes += bytes;
+        ++p;
+    }
+
+    return juce::String (legal.getCharPointer(), p).trimEnd();
+}
+
 bool PresetManager::savePreset (const juce::String& name)
 {
-    const auto file = getPresetFolder().getChildFile (name + presetFileExtension);
+    const auto folder = getPresetFolder();
+    const auto savedName = getSavedPresetName (name, Platform::getMaxFileNameBytes (folder));
+
+    if (savedName.isEmpty())
+        return false;
+
+    // Not getChildFile, which takes a name starting with '~' for a path below the
+    // home folder.
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + savedName
+                           + presetFileExtension);
+
+    if (file.getParentDirectory() != folder)
+        return false;
 
     // writeTo goes through a temporary file, so a failed write leaves an older
     // preset of the same name intact.
     if (! createPresetXml()->writeTo (file))
         return false;
 
-    currentPresetName = name;
+    currentPresetName = savedName;
+    currentPresetIsUserFile = true;
     return true;
 }
 
 void PresetManager::savePresetFromDialog (int result, const juce::String& typedName,
                                           const std::function<void()>& onDone)
 {
-    if (result != saveButtonResult)
-        return;
-
-    const auto name = juce::File::createLegalFileName (typedName.trim());
-
-    if (name.isEmpty())
-        return;
-
-    if (savePreset (name) && onDone != nullptr)
+    if (result == saveButtonResult && savePreset (typedName) && onDone != nullptr)
         onDone();
 }

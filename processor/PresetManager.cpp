@@ -132,9 +132,215 @@ namespace
     }
 }
 
+namespace
+{
+    /** Steps through XML text the way JUCE's parser does, far enough to tell whether
+        the text goes on until the document element is closed, by "/>" or by an end
+        tag. The parser itself returns an element cut off inside its start tag, or
+        inside its own end tag or a child's, as if it were whole.
+
+        Like the parser, it skips comments and processing instructions wherever white
+        space may stand, finds an attribute value's end only at its closing quote, and
+        takes any end tag for the end of the innermost open element. Where the parser
+        gives up on a start tag, at a value without quotes, the tag is taken to go on
+        up to the next '>'.
+    */
+    class RootElementScanner
+    {
+    public:
+        explicit RootElementScanner (const juce::String& text) : p (text.getCharPointer()) {}
+
+        bool rootIsClosed()
+        {
+            skipSpaceAndMarkup();
+
+            if (*p != '<')
+                return false;
+
+            for (int depth = 0;;)
+            {
+                ++p;
+                const auto tag = readStartTag();
+
+                if (tag == Tag::cutOff)
+                    return false;
+
+                if (tag == Tag::opened)
+                    ++depth;
+                else if (depth == 0)
+                    return true;
+
+                for (;;)
+                {
+                    while (*p != '<')
+                        if (p.getAndAdvance() == 0)
+                            return false;
+
+                    if (startsWith ("</"))
+                    {
+                        if (! skipPast (">"))
+                            return false;
+
+                        if (--depth == 0)
+                            return true;
+                    }
+                    else if (isAtMarkup())
+                    {
+                        if (! skipMarkup())
+                            return false;
+                    }
+                    else
+                    {
+                        break;
+                    }
+                }
+            }
+        }
+
+    private:
+        enum class Tag { opened, empty, cutOff };
+
+        bool startsWith (const char* s) const
+        {
+            return p.compareUpTo (juce::CharPointer_ASCII (s), (int) std::strlen (s)) == 0;
+        }
+
+        /** Moves past the next occurrence of s; false, at the end, when there is none. */
+        bool skipPast (const char* s)
+        {
+            const auto index = p.indexOf (juce::CharPointer_ASCII (s));
+
+            if (index < 0)
+            {
+                p = p.findTerminatingNull();
+                return false;
+            }
+
+            p += index + (int) std::strlen (s);
+            return true;
+        }
+
+        /** At a comment, a processing instruction or a CDATA section. */
+        bool isAtMarkup() const
+        {
+            return startsWith ("<!--") || startsWith ("<?") || startsWith ("<![CDATA[");
+        }
+
+        /** At a comment, a processing instruction or a CDATA section: moves past it;
+            false, at the end, when it is not closed. */
+        bool skipMarkup()
+        {
+            for (const auto& [start, end] : { std::pair { "<!--", "-->" }, { "<?", "?>" }, { "<![CDATA[", "]]>" } })
+            {
+                if (startsWith (start))
+                {
+                    p += (int) std::strlen (start);
+                    return skipPast (end);
+                }
+            }
+
+            return false;
+        }
+
+        /** White space, comments and processing instructions, as the parser skips them. */
+        void skipSpaceAndMarkup()
+        {
+            for (;;)
+            {
+                p.incrementToEndOfWhitespace();
+
+                if (! (startsWith ("<!--") || startsWith ("<?")) || ! skipMarkup())
+                    return;
+            }
+        }
+
+        static bool isNameCharacter (juce::juce_wchar c)
+        {
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        bool skipName()
+        {
+            const auto start = p;
+
+            while (isNameCharacter (*p))
+                ++p;
+
+            return p != start;
+        }
+
+        /** Just after the '<' of a start tag: moves past the tag. */
+        Tag readStartTag()
+        {
+            skipSpaceAndMarkup();
+
+            if (skipName())
+            {
+                for (;;)
+                {
+                    skipSpaceAndMarkup();
+
+                    if (*p == 0)
+                        return Tag::cutOff;
+
+                    if (startsWith ("/>"))
+                    {
+                        p += 2;
+                        return Tag::empty;
+                    }
+
+                    if (*p == '>')
+                    {
+                        ++p;
+                        return Tag::opened;
+                    }
+
+                    if (! skipName())
+                        break;
+
+                    skipSpaceAndMarkup();
+
+                    if (*p != '=')
+                        break;
+
+                    ++p;
+                    skipSpaceAndMarkup();
+                    const auto quote = *p;
+
+                    if (quote != '"' && quote != '\'')
+                        break;
+
+                    ++p;
+                    const auto index = p.indexOf (quote);
+
+                    if (index < 0)
+                        return Tag::cutOff;
+
+                    p += index + 1;
+                }
+            }
+
+            for (juce::juce_wchar previous = 0;;)
+            {
+                const auto c = p.getAndAdvance();
+
+                if (c == 0)
+                    return Tag::cutOff;
+
+                if (c == '>')
+                    return previous == '/' ? Tag::empty : Tag::opened;
+
+                previous = c;
+            }
+        }
+
+        juce::String::CharPointerType p;
+    };
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text)
 {
-    if (! isSafeToParseAsXml (text))
+    if (! isSafeToParseAsXml (text) || ! RootElementScanner (text).rootIsClosed())
         return {};
 
     constexpr size_t spareZeroBytes = 16;
@@ -190,4 +396,5 @@ void PresetManager::loadFactoryPreset (int index)
             setParameterAsGesture (*parameter, entry.value);
 
     currentPresetName = preset.name;
+    currentPresetIsUserFile = false;
 }

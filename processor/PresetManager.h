@@ -32,7 +32,8 @@ bool isSafeToParseAsXml (const juce::String& text);
     character reference cut short at the end for one, it steps a character past the
     end of its text, and the spare bytes keep it in memory of ours, where it stops.
     A document with an attribute repeated on one element is not well-formed XML and
-    is refused too. */
+    is refused too, and so is text that ends before its document element is closed,
+    which the parser would return cut short without complaint. */
 std::unique_ptr<juce::XmlElement> parseXmlFromOutside (const juce::String& text);
 
 /** Keeps the factory presets and the name of the current preset, recalls presets,
@@ -85,7 +86,9 @@ public:
     bool loadPresetFile (const juce::File& file);
 
     /** Position of the current preset among the factory presets followed by
-        userFiles, or -1 when the name matches none of them. */
+        userFiles, or -1 when the name matches none of them. The name is looked for
+        among the factory presets first, unless the current preset came from a user
+        file and one of userFiles still bears its name. */
     int indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const;
 
     /** Moves to the previous (-1) or next (+1) preset, wrapping at both ends. */
@@ -94,9 +97,15 @@ public:
     /** The preset document for the current settings, without the excluded parameters. */
     std::unique_ptr<juce::XmlElement> createPresetXml() const;
 
-    /** Writes the current settings as the user preset called name (replacing a file
-        of that name) and makes it current. Returns false when the write failed. */
+    /** Writes the current settings as a user preset and makes it current, under the
+        name that getSavedPresetName makes of name; a file of that name is replaced.
+        Returns false, changing nothing, when that name is empty or the write failed. */
     bool savePreset (const juce::String& name);
+
+    /** The name a preset is saved under: name trimmed, without the characters that
+        file names may not hold, and cut between characters so that its file and the
+        temporary file written first both fit maxFileNameBytes. */
+    static juce::String getSavedPresetName (const juce::String& name, int maxFileNameBytes);
 
     //==============================================================================
     /** The preset menu for the given user files, as showPresetMenu shows it. */
@@ -147,6 +156,11 @@ public:
     juce::AudioProcessorValueTreeState* parameters = nullptr;
     std::vector<FactoryPreset> factoryPresets;
     juce::String currentPresetName { "Default" };
+
+    /** Whether the current preset was loaded from or saved to a user file, rather than
+        recalled from the factory presets or restored by name with the state. Stepping
+        then goes on from that file, also when a factory preset bears the same name. */
+    bool currentPresetIsUserFile = false;
 
     /** What the menu's "Save preset..." and "Open presets folder" items do. They
         default to the save dialog and the system's file browser; replacing them lets

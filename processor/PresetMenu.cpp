@@ -35,13 +35,19 @@ void PresetManager::showPresetMenu (juce::Component* targetComponent, std::funct
     const auto userFiles = listUserPresets();
     juce::Component::SafePointer<juce::Component> target (targetComponent);
 
+    auto menu = buildPresetMenu (userFiles);
+
+    // JUCE draws a menu in its own look-and-feel, not in that of the component it opens at.
+    if (targetComponent != nullptr)
+        menu.setLookAndFeel (&targetComponent->getLookAndFeel());
+
     // The callback keeps the list the menu was built from, so a choice always
     // means the file that was shown, even if the folder changed meanwhile.
-    buildPresetMenu (userFiles).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (targetComponent),
-                                               [this, userFiles, target, onDone] (int itemId)
-                                               {
-                                                   handlePresetMenuResult (itemId, userFiles, target.getComponent(), onDone);
-                                               });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (targetComponent),
+                        [this, userFiles, target, onDone] (int itemId)
+                        {
+                            handlePresetMenuResult (itemId, userFiles, target.getComponent(), onDone);
+                        });
 }
 
 void PresetManager::handlePresetMenuResult (int itemId,
@@ -98,6 +104,11 @@ std::unique_ptr<juce::AlertWindow> PresetManager::createSavePresetDialog (const 
 {
     auto dialog = std::make_unique<juce::AlertWindow> (content.title, content.message,
                                                        juce::MessageBoxIconType::NoIcon, targetComponent);
+
+    // Before anything is added: the window takes the text field's font and the
+    // buttons' sizes from its look-and-feel as they come in.
+    if (targetComponent != nullptr)
+        dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
 
     dialog->addTextEditor (content.textEditorName, content.initialText, {}, false);
 

@@ -169,6 +169,7 @@ void ZavaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     presetManager.currentPresetName = tree.hasProperty ("preset") ? tree["preset"].toString()
                                                                   : juce::String ("Default");
+    presetManager.currentPresetIsUserFile = false;
     autoOut.store (static_cast<bool> (tree.getProperty ("autoOut", false)));
     parameters.replaceState (tree);
 }

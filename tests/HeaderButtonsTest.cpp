@@ -40,39 +40,6 @@ namespace
         return juce::Colour (defaultAccentStart).interpolatedWith (juce::Colour (defaultAccentEnd), proportion);
     }
 
-    //==============================================================================
-    /** A software renderer that also records every glyph it draws, with its colour. */
-    class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        struct Glyph
-        {
-            int number;
-            float x;
-            juce::Colour colour;
-            juce::Font font;
-        };
-
-        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-
-        void setFill (const juce::FillType& newFill) override
-        {
-            colour = newFill.colour;
-            juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
-        }
-
-        void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
-        {
-            glyphs.push_back ({ glyphNumber, t.getTranslationX(), colour, getFont() });
-            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
-        }
-
-        std::vector<Glyph> glyphs;
-
-    private:
-        juce::Colour colour;
-    };
-
     std::vector<int> glyphNumbersOf (const juce::Font& font, const juce::String& text)
     {
         juce::Array<int> numbers;
@@ -336,6 +303,18 @@ TEST (HeaderButtonsTest, LongNameEndsInAnEllipsisAndTheArrowStays)
 
     ASSERT_EQ (secondary.size(), 7u);
     EXPECT_NEAR (secondary.back().x + arrowAdvance (secondary.back()), 137.5f, 0.01f);
+}
+
+TEST (HeaderButtonsTest, NamesInOtherScriptsShowNoBoxes)
+{
+    ThemeScope theme (false, kitAccents);
+
+    for (const auto& name : namesInOtherScripts())
+        EXPECT_TRUE (drawsEveryGlyph ({ 150, 34 }, juce::Colour (vav::currentPalette().textPrimary), name,
+                                      [] (juce::Graphics& g, const juce::String& text)
+                                      {
+                                          vav::drawPresetBox (g, 150, 34, text, false);
+                                      }));
 }
 
 //==============================================================================

@@ -465,6 +465,23 @@ TEST_F (KnobTest, ValueTextFallsBackFromFormatterToParameterToNumber)
     EXPECT_EQ (parameterText.getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92") + "12.5 dB");
 }
 
+TEST_F (KnobTest, ValueTextWithAnArrowShowsNoBox)
+{
+    ThemeScope theme (false);
+    juce::String shown;
+    vav::Knob knob (processor.parameters, ParameterIds::target, "TARGET", [&shown] (float) { return shown; });
+
+    // "\u2212" "6 \u2192 +6 dB"
+    const auto text = juce::String::fromUTF8 ("\xe2\x88\x92" "6 \xe2\x86\x92 +6 dB");
+
+    EXPECT_TRUE (drawsEveryGlyph ({ knob.getWidth(), knob.getHeight() }, juce::Colour (vav::currentPalette().textSecondary), text,
+                                  [&] (juce::Graphics& g, const juce::String& valueText)
+                                  {
+                                      shown = valueText;
+                                      knob.paint (g);
+                                  }));
+}
+
 TEST_F (KnobTest, DoubleClickAndAltClickReturnToTheDefault)
 {
     enum class Gesture { doubleClick, altClick };

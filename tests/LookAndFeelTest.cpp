@@ -386,6 +386,63 @@ TEST (LookAndFeelMenus, BackgroundAndAccentOutline)
     }
 }
 
+TEST (LookAndFeelMenus, ItemsInOtherScriptsShowNoBoxes)
+{
+    const ThemeScope theme (true, tracedAccents);
+    vav::LookAndFeel lookAndFeel;
+    vav::applyThemeColours (lookAndFeel);
+
+    for (const auto& name : namesInOtherScripts())
+        EXPECT_TRUE (drawsEveryGlyph ({ 200, 24 }, juce::Colour (lightTextPrimary), name,
+                                      [&] (juce::Graphics& g, const juce::String& text)
+                                      {
+                                          lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, false, false,
+                                                                         text, {}, nullptr, nullptr);
+                                      }));
+}
+
+TEST (LookAndFeelMenus, SectionHeadersAndAlertWindowTextsUseTheFamilysFaces)
+{
+    const ThemeScope theme (false, tracedAccents);
+    vav::LookAndFeel lookAndFeel;
+    vav::applyThemeColours (lookAndFeel);
+    auto* gfx = vav::SharedGfx::getInstance();
+
+    // JUCE's own heights: 18 bold for the title, 16 for the message and text fields, 14 for the rest.
+    struct Case { const char* what; juce::Font font; float height; juce::Typeface::Ptr face; };
+    const Case cases[] = {
+        { "alert title", lookAndFeel.getAlertWindowTitleFont(), 18.0f, gfx->bold },
+        { "alert message", lookAndFeel.getAlertWindowMessageFont(), 16.0f, gfx->regular },
+        { "alert window", lookAndFeel.getAlertWindowFont(), 14.0f, gfx->regular },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ (c.font.getHeight(), c.height) << c.what;
+        EXPECT_EQ (c.font.getTypefacePtr(), c.face) << c.what;
+    }
+
+    // The header's text, in bold at the menu font's height and in the header colour.
+    juce::Image image (juce::Image::ARGB, 200, 24, true);
+    GlyphRecorder recorder (image);
+
+    {
+        juce::Graphics g (recorder);
+        lookAndFeel.drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, "FACTORY");
+    }
+
+    ASSERT_EQ (recorder.glyphs.size(), 7u);
+
+    for (const auto& glyph : recorder.glyphs)
+    {
+        EXPECT_EQ (glyph.font.getTypefacePtr(), gfx->bold);
+        EXPECT_FLOAT_EQ (glyph.font.getHeight(), 14.0f);
+        EXPECT_EQ (glyph.colour, lookAndFeel.findColour (juce::PopupMenu::headerTextColourId));
+    }
+
+    EXPECT_NEAR (recorder.glyphs.front().x, 12.0f, 1.0f);
+}
+
 //==============================================================================
 TEST (LookAndFeelSliders, RotarySliderHandsOverToTheKnob)
 {

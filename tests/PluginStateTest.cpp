@@ -211,6 +211,17 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
                                                     "<PARAM id=\"target\" value=\"-30\" value=\"-20\"/>")) },
         { "nested too deeply", makeBlob ("<ZOZOZIR preset=\"Changed\" autoOut=\"0\">" + juce::String::repeatedString ("<a>", 300)
                                          + juce::String::repeatedString ("</a>", 300) + "</ZOZOZIR>") },
+        // Text that ends before the root element is closed, which the parser takes
+        // for a whole element; the parameters would all fall to their defaults.
+        { "cut off after the root's tag name", makeBlob ("<ZOZOZIR") },
+        { "cut off after the root's attribute", makeBlob ("<ZOZOZIR preset=\"Cut\"") },
+        { "cut off after an equals sign", makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZOZOZIR preset=") },
+        { "cut off by the length field", makeBlob (validText, validText.indexOf ("autoOut")) },
+        { "cut off by a zero byte", withZeroAt (8 + (size_t) validText.indexOf ("autoOut")) },
+        { "cut off in the root's end tag", makeBlob (validText.dropLastCharacters (1)) },
+        { "cut off in a child's end tag", makeBlob ("<ZOZOZIR preset=\"Cut\"><PARAM id=\"target\" value=\"-30\"></PARAM") },
+        { "root closed only inside a comment", makeBlob ("<ZOZOZIR preset=\"Cut\"><!-- </ZOZOZIR> -->") },
+        { "root closed only inside an attribute value", makeBlob ("<ZOZOZIR preset=\"/> </ZOZOZIR>\"") },
     };
 
     moveAwayFromDefaults();
@@ -228,6 +239,46 @@ TEST_F (PluginState, RejectedBlobsChangeNothing)
     apply (processor, valid);
     EXPECT_EQ (processor.presetManager.currentPresetName, "Changed") << "the valid blob itself is applied";
     EXPECT_FLOAT_EQ (plainValue (processor, "target"), -30.0f);
+}
+
+TEST_F (PluginState, WholeTextIsStillAcceptedHoweverItIsWritten)
+{
+    ZavaProcessor writer;
+    setPlain (writer, "target", -30.0f);
+    const auto oddName = juce::String ("Odd\x01\x1f\t\n\r <\"'&>/> ") + juce::String::fromUTF8 ("\xe5\xa3\xb0");
+    writer.presetManager.currentPresetName = oddName;
+
+    const auto param = juce::String ("<PARAM id=\"target\" value=\"-30\"/>");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+        juce::String expectedName;
+        float expectedTarget = -30.0f;
+    };
+
+    const Case cases[] = {
+        { "a whole blob as the processor writes it", stateOf (writer), oddName },
+        { "a reference to a control character", makeBlob (stateXml ("preset=\"a&#1;b\"", param)), "a\x01" "b" },
+        { "'>' and \"/>\" in attribute values",
+          makeBlob ("<ZOZOZIR preset='a/>b' x=\"</ZOZOZIR>\">" + param + "</ZOZOZIR>"), "a/>b" },
+        { "comments and a declaration around the root",
+          makeBlob ("<?xml version=\"1.0\"?><!-- <ZOZOZIR> --> <ZOZOZIR preset=\"c\"><!-- </ZOZOZIR> -->" + param
+                    + "<![CDATA[</ZOZOZIR>]]></ZOZOZIR>"),
+          "c" },
+        { "anything after the closed root", makeBlob (stateXml ("preset=\"after\"", param) + "<ZOZOZIR"), "after" },
+        { "an empty root", makeBlob ("<ZOZOZIR preset=\"empty\" />"), "empty", -18.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.presetManager.currentPresetName = "Before";
+        apply (processor, c.blob);
+
+        EXPECT_EQ (processor.presetManager.currentPresetName, c.expectedName) << c.name;
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), c.expectedTarget) << c.name;
+    }
 }
 
 TEST_F (PluginState, RootTagMatchesIgnoringCaseAndIsKept)

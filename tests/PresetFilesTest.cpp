@@ -1,6 +1,8 @@
 #include "processor/ZavaProcessor.h"
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 namespace
 {
     std::vector<float> allValues (ZavaProcessor& processor)
@@ -192,6 +194,11 @@ TEST_F (PresetFiles, ReaderIsLenient)
         { "other root tag", "Wrong.zovi", presetDocument ("<P id=\"target\" v=\"-30\"/>", "PRESET"), false,
           { { "target", -24.0f } } },
         { "not XML", "Broken.zovi", "<DARODIDEV><P id=\"target\" v=\"-30\"", false, { { "target", -24.0f } } },
+        { "cut off in the root's start tag", "Cut.zovi", "<DARODIDEV", false, {} },
+        { "cut off after the root's attribute", "Cut.zovi",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DARODIDEV product=\"VAV-ZAVA\"", false, {} },
+        { "cut off in the root's end tag", "Cut.zovi", presetDocument ("<P id=\"target\" v=\"-30\"/>").dropLastCharacters (1),
+          false, { { "target", -24.0f } } },
         { "empty file", "Nothing.zovi", "", false, {} },
         { "document type declaration", "Declared.zovi",
           "<!DOCTYPE DARODIDEV SYSTEM \"/dev/zero\"><DARODIDEV><P id=\"target\" v=\"-30\"/></DARODIDEV>", false,
@@ -384,7 +391,9 @@ TEST_F (PresetFiles, StepOrderWrapsThroughFactoryAndUserPresets)
             writeValidPreset ("Ballad", -12.0f); // a factory name: the factory preset is meant
         }
 
+        // Each start is a name as a state restore brings it back, not a file just loaded.
         presets.currentPresetName = c.start;
+        presets.currentPresetIsUserFile = false;
         presets.stepPreset (c.delta);
         EXPECT_EQ (presets.currentPresetName, c.expected) << c.start << " " << c.delta;
     }
@@ -438,6 +447,10 @@ TEST_F (PresetFiles, SavingNames)
         { "  My: Vocal? ", "My Vocal.zovi" },
         { "Default", "Default.zovi" },
         { "a/b\\c", "abc.zovi" },
+        // A leading '~' would otherwise name a path below the home folder.
+        { "~", "~.zovi" },
+        { "~tilde", "~tilde.zovi" },
+        { "~/x", "~x.zovi" },
         { juce::String::repeatedString ("n", 200), juce::String::repeatedString ("n", 128) + ".zovi" },
         { "", {} },
         { "   \t ", {} },
@@ -465,6 +478,7 @@ TEST_F (PresetFiles, SavingNames)
         {
             ASSERT_EQ (written.size(), 1) << '"' << c.typed << '"';
             EXPECT_EQ (written[0].getFileName(), c.expectedFile);
+            EXPECT_FALSE (juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + c.expectedFile).exists());
             EXPECT_EQ (presets.currentPresetName, written[0].getFileNameWithoutExtension());
             EXPECT_EQ (done, 1);
         }
@@ -490,4 +504,187 @@ TEST_F (PresetFiles, FailedWriteChangesNothing)
     EXPECT_FALSE (presets.savePreset ("Blocked"));
     EXPECT_EQ (presets.currentPresetName, "Before");
     EXPECT_TRUE (presetFolder().getChildFile ("Blocked.zovi").isDirectory());
+}
+
+TEST_F (PresetFiles, EntriesThatAreNotRegularFilesAreNeitherListedNorOpened)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool isPreset;
+    };
+
+    const Case cases[] = {
+        { "a named pipe", [] (const juce::File& file) { return createNamedPipe (file); }, false },
+        { "a link to /dev/null", [] (const juce::File& file) { return juce::File ("/dev/null").createSymbolicLink (file, true); },
+          false },
+        { "a link to a preset file",
+          [this] (const juce::File& file)
+          {
+              const auto target = home.getHome().getChildFile ("Linked.zovi");
+              return target.replaceWithText (presetDocument ("<P id=\"target\" v=\"-13\"/>"))
+                  && target.createSymbolicLink (file, true);
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFolder().deleteRecursively();
+        const auto first = writeValidPreset ("A", -10.0f);
+        writeValidPreset ("C", -12.0f);
+        const auto entry = presetFolder().getChildFile ("B.zovi");
+        ASSERT_TRUE (c.make (entry));
+
+        juce::StringArray listed;
+
+        for (const auto& file : PresetManager::listUserPresets())
+            listed.add (file.getFileName());
+
+        EXPECT_EQ (listed, c.isPreset ? juce::StringArray ({ "A.zovi", "B.zovi", "C.zovi" })
+                                      : juce::StringArray ({ "A.zovi", "C.zovi" }));
+
+        ASSERT_TRUE (presets.loadPresetFile (first));
+        EXPECT_LT (durationOf ([&] { presets.stepPreset (1); }), std::chrono::milliseconds (100));
+        EXPECT_EQ (presets.currentPresetName, c.isPreset ? "B" : "C");
+
+        // A menu shows the list it was built from, in which the entry may still be.
+        presets.currentPresetName = "Before";
+        bool loaded = false;
+        EXPECT_LT (durationOf ([&] { loaded = presets.loadPresetFile (entry); }), std::chrono::milliseconds (100));
+        EXPECT_EQ (loaded, c.isPreset);
+        EXPECT_EQ (presets.currentPresetName, c.isPreset ? "B" : "Before");
+    }
+}
+
+TEST_F (PresetFiles, LongNamesAreShortenedSoThatTheSaveSucceeds)
+{
+    presetFolder().createDirectory();
+    const auto limit = (int) ::pathconf (presetFolder().getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 100);
+
+    // The name and the temporary file written first, the name with "_temp", up to 16
+    // hex digits and the extension, must both fit; JUCE itself keeps 128 characters.
+    const auto longestFitting = [limit] (int bytesPerCharacter)
+    {
+        return juce::jmin (128, (limit - 5 - 16 - 5) / bytesPerCharacter);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String typed;
+        int expectedLength;
+        bool alreadySaved;
+    };
+
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9");
+    const auto sheng = juce::String::fromUTF8 ("\xe5\xa3\xb0");
+
+    const Case cases[] = {
+        { "120 two-byte characters", juce::String::repeatedString (e, 120), longestFitting (2), false },
+        { "80 three-byte characters", juce::String::repeatedString (sheng, 80), longestFitting (3), false },
+        { "the shortened name of a preset already saved", juce::String::repeatedString (e, 120), longestFitting (2), true },
+        { "300 ASCII characters, as ever", juce::String::repeatedString ("a", 300), 128, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFolder().deleteRecursively();
+        const auto expectedName = c.typed.substring (0, c.expectedLength);
+
+        if (c.alreadySaved)
+            writeValidPreset (expectedName, -10.0f);
+
+        setPlain (processor, "target", -31.0f);
+        presets.currentPresetName = "Before";
+        int done = 0;
+        presets.savePresetFromDialog (PresetManager::saveButtonResult, c.typed, [&done] { ++done; });
+
+        const auto written = presetFolder().findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (written.size(), 1);
+        EXPECT_EQ (written[0].getFileName(), expectedName + ".zovi");
+        EXPECT_EQ (presets.currentPresetName, expectedName);
+        EXPECT_EQ (done, 1);
+
+        setPlain (processor, "target", -20.0f);
+        ASSERT_TRUE (presets.loadPresetFile (written[0]));
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -31.0f);
+    }
+}
+
+TEST (SavedPresetName, IsCutBetweenCharacters)
+{
+    // 26 bytes go to the extension and the temporary file's additions.
+    const std::tuple<const char*, int, const char*> cases[] = {
+        { "abc", 29, "abc" },
+        { "abcd", 29, "abc" },
+        { "\xc3\xa9\xc3\xa9", 29, "\xc3\xa9" },
+        { "a\xe5\xa3\xb0", 29, "a" },
+        { "\xf0\x9f\x8e\xa4", 29, "" },
+        { "\xf0\x9f\x8e\xa4", 30, "\xf0\x9f\x8e\xa4" },
+        { "ab cd", 29, "ab" },
+        { "  a:b  ", 40, "ab" },
+        { "abc", 26, "" },
+        { "abc", 0, "" },
+    };
+
+    for (const auto& [name, limit, expected] : cases)
+        EXPECT_EQ (PresetManager::getSavedPresetName (juce::String::fromUTF8 (name), limit), juce::String::fromUTF8 (expected))
+            << name << " in " << limit << " bytes";
+}
+
+TEST_F (PresetFiles, SteppingGoesOnFromTheUserFileThatWasLoaded)
+{
+    const auto first = writeValidPreset ("Aaa", -10.0f);
+    const auto ballad = writeValidPreset ("Ballad", -12.0f);
+    writeValidPreset ("Zzz", -14.0f);
+
+    const auto restoredBallad = [this]
+    {
+        ZavaProcessor other;
+        other.presetManager.currentPresetName = "Ballad";
+        juce::MemoryBlock blob;
+        other.getStateInformation (blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> reachBallad;
+        int delta;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "user Ballad loaded", [&] { presets.loadPresetFile (ballad); }, 1, "Zzz" },
+        { "user Ballad chosen from the menu",
+          [&] { presets.handlePresetMenuResult (PresetManager::userPresetItemBase + 1, PresetManager::listUserPresets(), nullptr, {}); },
+          1, "Zzz" },
+        { "user Ballad reached by a step", [&] { presets.loadPresetFile (first); presets.stepPreset (1); }, 1, "Zzz" },
+        { "user Ballad saved", [&] { presets.savePreset ("Ballad"); }, 1, "Zzz" },
+        { "back from user Ballad", [&] { presets.loadPresetFile (ballad); }, -1, "Aaa" },
+        { "factory Ballad recalled after the file", [&] { presets.loadPresetFile (ballad); presets.loadFactoryPreset (5); },
+          1, "Hard Control" },
+        { "factory Ballad as the host's program after the file",
+          [&] { presets.loadPresetFile (ballad); processor.setCurrentProgram (5); }, 1, "Hard Control" },
+        { "Ballad restored with the state after the file", [&] { presets.loadPresetFile (ballad); restoredBallad(); },
+          1, "Hard Control" },
+        { "Ballad restored with the state alone", restoredBallad, 1, "Hard Control" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.loadFactoryPreset (0);
+        c.reachBallad();
+        ASSERT_EQ (presets.currentPresetName, "Ballad");
+
+        presets.stepPreset (c.delta);
+        EXPECT_EQ (presets.currentPresetName, c.expected);
+    }
 }

@@ -125,6 +125,20 @@ TEST_F (PresetMenu, TicksMatchNamesExactly)
     }
 }
 
+TEST_F (PresetMenu, AUserFileWithAFactoryNameIsTickedWithItOnceLoaded)
+{
+    const juce::Array<juce::File> files { writePreset ("Ballad", -12.0f) };
+    presets.handlePresetMenuResult (PresetManager::userPresetItemBase, files, nullptr, {});
+
+    juce::StringArray ticked;
+
+    for (const auto& line : describe (presets.buildPresetMenu (files)))
+        if (line.endsWith (" *"))
+            ticked.add (line);
+
+    EXPECT_EQ (ticked, juce::StringArray ({ "6 Ballad *", "1000 Ballad *" }));
+}
+
 TEST_F (PresetMenu, ListsAtMostTheUserItemsThatFitBelowTheActions)
 {
     static_assert (PresetManager::maxUserPresetsInMenu == 4000);

@@ -2,6 +2,11 @@
 // call. This file replaces the allocator and the mutex entry points of the whole
 // test program with counting versions, and runs the callback once more inside a
 // child process in which any system call is fatal.
+//
+// A sanitizer that keeps its own heap (AddressSanitizer, ThreadSanitizer,
+// MemorySanitizer) replaces the same entry points; counting versions here would
+// take over from its own and leave the heap unchecked. In such a build the
+// counting is left out and only the system-call check runs.
 
 #include "processor/ZavaProcessor.h"
 #include "TestSupport.h"
@@ -19,6 +24,20 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define VAV_SANITIZER_OWNS_THE_HEAP 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+        #define VAV_SANITIZER_OWNS_THE_HEAP 1
+    #endif
+#endif
+
+#ifndef VAV_SANITIZER_OWNS_THE_HEAP
+    #define VAV_SANITIZER_OWNS_THE_HEAP 0
+#endif
+
+#if ! VAV_SANITIZER_OWNS_THE_HEAP
 
 extern "C"
 {
@@ -156,6 +175,8 @@ void operator delete[] (void* block) noexcept { operator delete (block); }
 void operator delete (void* block, size_t) noexcept { operator delete (block); }
 void operator delete[] (void* block, size_t) noexcept { operator delete (block); }
 
+#endif
+
 //==============================================================================
 namespace
 {
@@ -251,6 +272,9 @@ namespace
 
 TEST (RealtimeSafety, TheCountersSeeWhatTheyShould)
 {
+#if VAV_SANITIZER_OWNS_THE_HEAP
+    GTEST_SKIP() << "the sanitizer keeps the heap and the locks in this build";
+#else
     // Without this, a silent count of zero would prove nothing.
     watching = true;
     auto* block = new int (3);
@@ -264,10 +288,14 @@ TEST (RealtimeSafety, TheCountersSeeWhatTheyShould)
 
     EXPECT_GE (allocations.exchange (0), 4);
     EXPECT_EQ (locks.exchange (0), 1);
+#endif
 }
 
 TEST (RealtimeSafety, ProcessBlockAllocatesNothingAndLocksNothing)
 {
+#if VAV_SANITIZER_OWNS_THE_HEAP
+    GTEST_SKIP() << "the sanitizer keeps the heap and the locks in this build";
+#else
     for (const auto& s : scenarios)
     {
         CallbackRig rig (s);
@@ -282,6 +310,7 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAndLocksNothing)
         EXPECT_EQ (allocations.load(), 0) << s.name;
         EXPECT_EQ (locks.load(), 0) << s.name;
     }
+#endif
 }
 
 TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)

@@ -3,7 +3,13 @@
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 TemporaryHome::TemporaryHome()
 {
@@ -23,6 +29,43 @@ TemporaryHome::~TemporaryHome()
     home.deleteRecursively();
 }
 
+std::chrono::milliseconds durationOf (const std::function<void()>& call)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        if (! finished.wait_for (lock, std::chrono::seconds (10), [&] { return done; }))
+        {
+            std::fprintf (stderr, "a call did not return within ten seconds\n");
+            std::abort();
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    finished.notify_one();
+    watchdog.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds> (elapsed);
+}
+
+bool createNamedPipe (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+//==============================================================================
 GestureRecorder::GestureRecorder (juce::AudioProcessor& processorToWatch)
     : processor (processorToWatch)
 {
@@ -130,6 +173,132 @@ void FillRecorder::fillPath (const juce::Path& path, const juce::AffineTransform
 {
     fills.push_back ({ current, path.getBounds().transformedBy (transform) });
     juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
+}
+
+void GlyphRecorder::setFill (const juce::FillType& newFill)
+{
+    colour = newFill.colour;
+    juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
+}
+
+void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t)
+{
+    glyphs.push_back ({ glyphNumber, t.getTranslationX(), colour, getFont(), t.getTranslationY() });
+    juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+}
+
+juce::StringArray namesInOtherScripts()
+{
+    juce::StringArray names;
+
+    for (auto* utf8 : { "\xd0\x92\xd0\xbe\xd0\xba\xd0\xb0\xd0\xbb",   // Вокал
+                        "\xce\xa6\xcf\x89\xce\xbd\xce\xae",           // Φωνή
+                        "\xe5\xa3\xb0 Vox",                               // 声 Vox
+                        "Caf\xc3\xa9 \xe2\x86\x92" })                     // Café →
+        names.add (juce::String::fromUTF8 (utf8));
+
+    return names;
+}
+
+namespace
+{
+    struct TextPainting
+    {
+        juce::Image image;
+        std::vector<GlyphRecorder::Glyph> glyphs;   // those in the text's colour
+    };
+
+    TextPainting paintText (juce::Point<int> size, juce::Colour textColour, const juce::String& text, const TextPainter& painter)
+    {
+        TextPainting painting { juce::Image (juce::Image::ARGB, size.x * paintScale, size.y * paintScale, true), {} };
+        GlyphRecorder recorder (painting.image);
+
+        {
+            juce::Graphics g (recorder);
+            g.addTransform (juce::AffineTransform::scale ((float) paintScale));
+            painter (g, text);
+        }
+
+        for (const auto& glyph : recorder.glyphs)
+            if (glyph.colour == textColour)
+                painting.glyphs.push_back (glyph);
+
+        return painting;
+    }
+
+    /** The glyph's outline where it was drawn, in design units. */
+    juce::Path outlineOf (const GlyphRecorder::Glyph& glyph)
+    {
+        juce::Path path;
+        glyph.font.getTypefacePtr()->getOutlineForGlyph (glyph.number, path);
+        path.applyTransform (juce::AffineTransform::scale (glyph.font.getHeight() * glyph.font.getHorizontalScale(),
+                                                           glyph.font.getHeight())
+                                 .translated (glyph.x, glyph.baseline));
+        return path;
+    }
+
+    /** Every character but white space replaced by a private-use one from plane 15. */
+    juce::String privateUseStandIns (const juce::String& text)
+    {
+        juce::String standIns;
+        juce::juce_wchar next = 0xf0000;
+
+        for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
+            standIns += juce::String::charToString (juce::CharacterFunctions::isWhitespace (*t) ? *t : next++);
+
+        return standIns;
+    }
+}
+
+::testing::AssertionResult drawsEveryGlyph (juce::Point<int> size, juce::Colour textColour,
+                                            const juce::String& text, const TextPainter& painter)
+{
+    const auto numGlyphs = (size_t) text.removeCharacters (" ").length();
+    const auto standIns = paintText (size, textColour, privateUseStandIns (text), painter);
+
+    if (standIns.glyphs.size() != numGlyphs)
+        return ::testing::AssertionFailure() << "the stand-ins for \"" << text << "\" drew " << standIns.glyphs.size() << " glyphs";
+
+    // Outlines are compared where they stand, so the box is taken at the origin.
+    const auto boxAt = [] (const GlyphRecorder::Glyph& glyph)
+    {
+        auto atOrigin = glyph;
+        atOrigin.x = atOrigin.baseline = 0.0f;
+        return outlineOf (atOrigin);
+    };
+
+    const auto box = boxAt (standIns.glyphs.front());
+
+    for (const auto& glyph : standIns.glyphs)
+        if (boxAt (glyph) != box)
+            return ::testing::AssertionFailure() << "a stand-in for \"" << text << "\" is not drawn as the missing-glyph box";
+
+    const auto shown = paintText (size, textColour, text, painter);
+    const auto blank = paintText (size, textColour, {}, painter);
+
+    if (shown.glyphs.size() != numGlyphs)
+        return ::testing::AssertionFailure() << "\"" << text << "\" drew " << shown.glyphs.size() << " glyphs in its colour";
+
+    for (size_t j = 0; j < shown.glyphs.size(); ++j)
+    {
+        const auto& glyph = shown.glyphs[j];
+
+        if (boxAt (glyph) == box || boxAt (glyph).isEmpty())
+            return ::testing::AssertionFailure() << "glyph " << (int) j << " of \"" << text << "\" is the missing-glyph box";
+
+        const auto area = (outlineOf (glyph).getBounds() * (float) paintScale).getSmallestIntegerContainer()
+                              .getIntersection (shown.image.getBounds());
+        int inked = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                inked += argbDifference (shown.image.getPixelAt (x, y), blank.image.getPixelAt (x, y)) > 64 ? 1 : 0;
+
+        if (inked < 4)
+            return ::testing::AssertionFailure() << "no ink where glyph " << (int) j << " of \"" << text << "\" lies";
+    }
+
+    return ::testing::AssertionSuccess();
 }
 
 //==============================================================================

@@ -3,6 +3,9 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "kit/Theme.h"
 
 class ZavaProcessor;
@@ -22,6 +25,14 @@ private:
     juce::File home;
     juce::String previousHome;
 };
+
+/** How long a call takes on this thread. A call still running after ten seconds waits
+    for something that will not come: the test program then ends with a message
+    rather than stalling the whole run. */
+std::chrono::milliseconds durationOf (const std::function<void()>& call);
+
+/** What a reader of the user's files must cope with: a named pipe at the given path. */
+bool createNamedPipe (const juce::File& file);
 
 /** Counts the begin/set/end calls that a processor's parameters send to a host. */
 class GestureRecorder : public juce::AudioProcessorListener
@@ -129,6 +140,43 @@ public:
 private:
     juce::FillType current;
 };
+
+/** Text is drawn glyph by glyph; this records each glyph with where it was drawn, its fill colour and its font. */
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    struct Glyph
+    {
+        int number;
+        float x;
+        juce::Colour colour;
+        juce::Font font;
+        float baseline;
+    };
+
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void setFill (const juce::FillType& newFill) override;
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override;
+
+    std::vector<Glyph> glyphs;
+
+private:
+    juce::Colour colour;
+};
+
+/** Paints one text the way a widget does, so that the same painting can be tried with other characters. */
+using TextPainter = std::function<void (juce::Graphics&, const juce::String&)>;
+
+/** Names in other scripts, of the kind users give their presets. */
+juce::StringArray namesInOtherScripts();
+
+/** Passes when the text that painter draws in textColour shows no missing-glyph box and leaves
+    ink where each of its glyphs lies. The box is that of the same painting of private-use
+    characters, which no face has; that painting must show a box for each of them. The painting
+    covers the given size in design units and is made at paintScale. */
+::testing::AssertionResult drawsEveryGlyph (juce::Point<int> size, juce::Colour textColour,
+                                            const juce::String& text, const TextPainter& painter);
 
 //==============================================================================
 /** Antialiasing and rounding move colours slightly; this is the largest move in any channel, alpha included. */

@@ -3,6 +3,7 @@
 #include "kit/Theme.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -233,4 +234,69 @@ TEST_F (ThemeTest, MissingWindowSizeFileOrFolderInItsPlaceGivesTheDefaultWidth)
     ASSERT_TRUE (file.createDirectory().wasOk());
     ASSERT_TRUE (file.getChildFile ("900").create().wasOk());
     EXPECT_EQ (vav::readWindowWidth (file), 1100);
+}
+
+TEST_F (ThemeTest, SettingsFilesThatAreNotSmallRegularFilesReadAtOnceAsUnreadable)
+{
+    // Each case makes the file at the given path; where it holds text, that text says
+    // "light" or 900, so a file that was read shows in the result.
+    using Maker = std::function<bool (const juce::File& file, const juce::String& text)>;
+
+    auto padded = [] (int size)
+    {
+        return [size] (const juce::File& file, const juce::String& text)
+        {
+            return file.replaceWithText (text + juce::String::repeatedString (" ", size - text.length()));
+        };
+    };
+
+    struct Case
+    {
+        const char* name;
+        Maker make;
+        bool read;
+    };
+
+    const Case cases[] = {
+        { "a link to /dev/zero",
+          [] (const juce::File& file, const juce::String&) { return juce::File ("/dev/zero").createSymbolicLink (file, true); },
+          false },
+        { "a named pipe", [] (const juce::File& file, const juce::String&) { return createNamedPipe (file); }, false },
+        { "a file of 50 MB",
+          [] (const juce::File& file, const juce::String& text)
+          {
+              return file.replaceWithText (text) && ::truncate (file.getFullPathName().toRawUTF8(), 50 << 20) == 0;
+          },
+          false },
+        { "4097 bytes", padded (4097), false },
+        { "4096 bytes", padded (4096), true },
+        { "a link to a regular file",
+          [] (const juce::File& file, const juce::String& text)
+          {
+              const auto target = file.getSiblingFile (file.getFileName() + ".real");
+              return target.replaceWithText (text) && target.createSymbolicLink (file, true);
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto themeFile = vav::getThemeFile();
+        const auto sizeFile = vav::getWindowSizeFile();
+        themeFile.deleteRecursively();
+        sizeFile.deleteRecursively();
+        ASSERT_TRUE (c.make (themeFile, "light"));
+        ASSERT_TRUE (c.make (sizeFile, "900"));
+
+        vav::lightTheme = ! c.read;
+        int width = 0;
+
+        EXPECT_LT (durationOf ([&] { vav::loadThemeFile (themeFile); }), std::chrono::milliseconds (100));
+        EXPECT_LT (durationOf ([&] { width = vav::readWindowWidth (sizeFile); }), std::chrono::milliseconds (100));
+
+        EXPECT_EQ (vav::lightTheme.load(), c.read);
+        EXPECT_EQ (width, c.read ? 900 : 1100);
+    }
 }

@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
 #include "editor/ZavaEditor.h"
+#include "kit/FallbackTypeface.h"
 #include "kit/Theme.h"
 #include "processor/Parameters.h"
 #include "processor/ZavaProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace juce
 {
@@ -87,6 +90,82 @@ namespace
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
 
+    /** The colour that most pixels of the area have. */
+    juce::Colour mostCommonColour (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        std::map<juce::uint32, int> counts;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+
+        const auto most = std::max_element (counts.begin(), counts.end(),
+                                            [] (const auto& a, const auto& b) { return a.second < b.second; });
+        return most != counts.end() ? juce::Colour (most->first) : juce::Colour();
+    }
+
+    /** The pixel of the area that differs most from the background: the solid middle of a stroke. */
+    juce::Colour mostInkedColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+    {
+        juce::Colour most = background;
+        int largest = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const auto distance = std::abs (c.getRed() - background.getRed()) + std::abs (c.getGreen() - background.getGreen())
+                                    + std::abs (c.getBlue() - background.getBlue());
+
+                if (distance > largest)
+                {
+                    largest = distance;
+                    most = c;
+                }
+            }
+        }
+
+        return most;
+    }
+
+    /** A menu or dialog window draws with the editor's look-and-feel: its own texts in the
+        family's faces, its background the palette's surface, its text in textArea the
+        primary text colour. A picture of it goes to the working folder. */
+    void expectTheEditorsLook (juce::Component& window, juce::LookAndFeel& editorLook, juce::Colour surface,
+                               juce::Colour text, juce::Rectangle<int> textArea, const juce::String& fileName)
+    {
+        SCOPED_TRACE (fileName);
+        EXPECT_EQ (&window.getLookAndFeel(), &editorLook);
+
+        juce::Image plain (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        GlyphRecorder recorder (plain);
+
+        {
+            juce::Graphics g (recorder);
+            window.paintEntireComponent (g, false);
+        }
+
+        EXPECT_FALSE (recorder.glyphs.empty());
+
+        for (const auto& glyph : recorder.glyphs)
+        {
+            EXPECT_EQ (glyph.font.getTypefaceName(), "Poppins");
+            EXPECT_NE (dynamic_cast<vav::FallbackTypeface*> (glyph.font.getTypefacePtr().get()), nullptr);
+        }
+
+        // Large enough for strokes of text to have solid middles.
+        constexpr int scale = 3;
+        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, (float) scale);
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+
+        EXPECT_TRUE (near (mostCommonColour (image, image.getBounds()), surface, 0)) << "background";
+        EXPECT_TRUE (near (mostInkedColour (image, textArea * scale, surface), text, 8)) << "text";
+    }
+
     /** A sung phrase: a tone that swells and breaks off, so every part of the
         history display has something to show. */
     class VoiceSource
@@ -161,6 +240,18 @@ namespace
             juce::FileOutputStream stream (file);
             juce::PNGImageFormat().writeImageToStream (image, stream);
             return image;
+        }
+
+        /** Opens the menu of a header control, then closes the editor under it: the menu
+            goes with the editor, as if dismissed. */
+        void closeTheEditorWithTheMenuOf (juce::Component& control)
+        {
+            click (control);
+            ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+
+            editor.reset();
+            ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+            pumpMessages (50);
         }
 
         TemporaryHome home;
@@ -263,17 +354,88 @@ TEST_F (ZavaEditorWindowTest, GearMenuSwitchesAutomationOut)
     }
 }
 
-// The two tests below reach freed memory if a menu callback holds the content
+TEST_F (ZavaEditorWindowTest, MenusAndTheSaveDialogDrawInTheEditorsLookInBothThemes)
+{
+    auto& content = editor->getZavaContent();
+    auto& lookAndFeel = editor->getKitLookAndFeel();
+
+    for (const bool light : { false, true })
+    {
+        // The theme switch recolours the look-and-feel, so the next menu shows the new theme.
+        if (vav::lightTheme.load() != light)
+            click (content.header.themeToggle);
+
+        const juce::String theme (light ? "light" : "dark");
+        const juce::Colour surface (light ? 0xffffffffu : 0xff0b1018u);
+        const juce::Colour text (vav::currentPalette().textPrimary);
+
+        click (content.header.presetBox);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+        auto* presetMenu = findOpenMenu();
+        expectTheEditorsLook (*presetMenu, lookAndFeel, surface, text, presetMenu->getLocalBounds(), "PresetMenu-" + theme + ".png");
+
+        // "Save preset..." follows the ten factory presets.
+        chooseFromOpenMenu ((int) processor.presetManager.factoryPresets.size() + 1);
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (findOpenMenu()) != nullptr; }));
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (findOpenMenu());
+        auto* nameField = dialog->getTextEditor ("name");
+        ASSERT_NE (nameField, nullptr);
+
+        // The title and the message stand above the name field, inside the rounded outline.
+        expectTheEditorsLook (*dialog, lookAndFeel, surface, text, dialog->getLocalBounds().withBottom (nameField->getY()).reduced (10),
+                              "SaveDialog-" + theme + ".png");
+
+        dialog->exitModalState (PresetManager::cancelButtonResult);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+
+        click (content.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+        auto* settingsMenu = findOpenMenu();
+        expectTheEditorsLook (*settingsMenu, lookAndFeel, surface, text, settingsMenu->getLocalBounds(), "SettingsMenu-" + theme + ".png");
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
+        pumpMessages (50);
+    }
+
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
+}
+
+// The tests below reach freed memory if a menu callback holds the content
 // itself; that shows as a crash, or under valgrind or a sanitizer.
 TEST_F (ZavaEditorWindowTest, ClosingWithTheSettingsMenuOpenIsSafe)
 {
-    click (editor->getZavaContent().header.settingsButton);
-    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+    closeTheEditorWithTheMenuOf (editor->getZavaContent().header.settingsButton);
+    EXPECT_FALSE (processor.autoOut.load());
+}
 
+TEST_F (ZavaEditorWindowTest, ClosingWithThePresetMenuOpenIsSafe)
+{
+    closeTheEditorWithTheMenuOf (editor->getZavaContent().header.presetBox);
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
+}
+
+TEST_F (ZavaEditorWindowTest, TheSaveDialogOutlivesTheEditorAndStillSaves)
+{
+    click (editor->getZavaContent().header.presetBox);
+    ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() != nullptr; }));
+    chooseFromOpenMenu ((int) processor.presetManager.factoryPresets.size() + 1);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (findOpenMenu()) != nullptr; }));
+
+    // The editor's look-and-feel goes with the editor; the dialog stays, in JUCE's look.
     editor.reset();
+    pumpMessages (50);
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (findOpenMenu());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (&dialog->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+
+    dialog->getTextEditor ("name")->setText ("After Closing");
+    dialog->triggerButtonClick ("SAVE");
     ASSERT_TRUE (pumpUntil ([] { return findOpenMenu() == nullptr; }));
     pumpMessages (50);
-    EXPECT_FALSE (processor.autoOut.load());
+
+    EXPECT_EQ (processor.presetManager.currentPresetName, "After Closing");
+    EXPECT_TRUE (PresetManager::getPresetFolder().getChildFile ("After Closing.zovi").existsAsFile());
 }
 
 TEST_F (ZavaEditorWindowTest, SaveDialogFinishingAfterTheEditorClosedIsSafe)

@@ -84,6 +84,40 @@ TEST (ZavaProcessor, PreparesTheEngineForTheMainOutputChannels)
     EXPECT_EQ (processor.engine.numChannels, 2);
 }
 
+TEST (ZavaProcessor, PreparesTheEngineForOneChannelAtLeastAndTwoAtMost)
+{
+    // The product refuses these layouts, but a host may still prepare with them.
+    struct AnyLayoutProcessor : ZavaProcessor
+    {
+        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    };
+
+    struct Case
+    {
+        const char* what;
+        Set mainSet;
+        int expectedChannels;
+    };
+
+    const Case cases[] = {
+        { "disabled main output", Set::disabled(), 1 },
+        { "six-channel main output", Set::create5point1(), 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        AnyLayoutProcessor processor;
+        ASSERT_TRUE (processor.setBusesLayout (makeLayout ({ c.mainSet, Set::disabled() }, { c.mainSet }))) << c.what;
+        ASSERT_EQ (processor.getBus (false, 0)->getNumberOfChannels(), c.mainSet.size()) << c.what;
+
+        // From the other count, so that the count seen is the one prepareToPlay set.
+        processor.engine.prepare (48000.0, c.expectedChannels == 1 ? 2 : 1);
+        processor.prepareToPlay (44100.0, 512);
+        EXPECT_EQ (processor.engine.numChannels, c.expectedChannels) << c.what;
+        EXPECT_EQ (processor.engine.sampleRate, 44100.0) << c.what;
+    }
+}
+
 TEST (ZavaProcessor, ProgramsAreTheFactoryPresets)
 {
     ZavaProcessor processor;
