@@ -85,9 +85,7 @@ namespace
                 samplesDone += n;
             }
 
-            readings.push_back ({ engine.inputPeak.load(), engine.outputPeak.load(), engine.gainDb.load(),
-                                  engine.effectiveTargetDb.load(), engine.vocalLevelDb.load(),
-                                  engine.inputPeakHold.exchange (0.0f), engine.outputPeakHold.exchange (0.0f) });
+            readings.push_back ({ engine.inputPeak.load(), engine.outputPeak.load(), engine.gainDb.load(), engine.effectiveTargetDb.load(), engine.vocalLevelDb.load(), engine.inputPeakHold.exchange (0.0f), engine.outputPeakHold.exchange (0.0f) });
         }
 
         processor.releaseResources();
@@ -156,7 +154,7 @@ namespace
         bool previousLight;
         ZavaProcessor processor;
         std::unique_ptr<ZavaEditor> editor;
-        DirtyAreas* dirtyAreas = nullptr;   // owned by the editor
+        DirtyAreas* dirtyAreas = nullptr; // owned by the editor
         size_t next = 0;
     };
 

@@ -22,10 +22,8 @@ namespace
         where it has partly transparent pixels. */
     void copyPixels (juce::Image source, juce::Rectangle<int> sourceArea, juce::Image& dest, juce::Point<int> destPosition)
     {
-        const juce::Image::BitmapData from (source, sourceArea.getX(), sourceArea.getY(),
-                                            sourceArea.getWidth(), sourceArea.getHeight(), juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (dest, destPosition.x, destPosition.y,
-                                    sourceArea.getWidth(), sourceArea.getHeight(), juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData from (source, sourceArea.getX(), sourceArea.getY(), sourceArea.getWidth(), sourceArea.getHeight(), juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (dest, destPosition.x, destPosition.y, sourceArea.getWidth(), sourceArea.getHeight(), juce::Image::BitmapData::writeOnly);
 
         for (int y = 0; y < sourceArea.getHeight(); ++y)
             std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (sourceArea.getWidth() * from.pixelStride));
@@ -59,7 +57,7 @@ LayerCache::Stage LayerCache::prepare (juce::Graphics& g, const Layers& layers)
     // Opaque layers that end on whole pixels need no alpha, and copying pixels
     // without one is the cheaper copy.
     const auto format = layers.opaque && isWholePixels (bounds.getWidth(), contextScale)
-                                      && isWholePixels (bounds.getHeight(), contextScale)
+                                && isWholePixels (bounds.getHeight(), contextScale)
                             ? juce::Image::RGB
                             : juce::Image::ARGB;
 
@@ -107,6 +105,5 @@ void LayerCache::copyTo (juce::Graphics& g) const
     // the renderer turns into a plain copy of the pixels.
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
-                                       .translated ((float) current.bounds.getX(), (float) current.bounds.getY()));
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated ((float) current.bounds.getX(), (float) current.bounds.getY()));
 }

@@ -23,10 +23,10 @@ public:
 
     struct Layers
     {
-        juce::Rectangle<int> bounds;     // in the component's coordinates
-        bool opaque = false;             // the lower layers fill every pixel of the bounds
+        juce::Rectangle<int> bounds; // in the component's coordinates
+        bool opaque = false; // the lower layers fill every pixel of the bounds
         Key key {};
-        juce::Rectangle<int> upperArea;  // where the upper layers may draw, inside the bounds
+        juce::Rectangle<int> upperArea; // where the upper layers may draw, inside the bounds
         Key upperKey {};
     };
 
@@ -61,7 +61,12 @@ public:
     void reset();
 
 private:
-    enum class Stage { none, upper, all };
+    enum class Stage
+    {
+        none,
+        upper,
+        all
+    };
 
     Stage prepare (juce::Graphics& g, const Layers& layers);
     void toComponentCoordinates (juce::Graphics& context, juce::Rectangle<int> pixelClip) const;

@@ -43,7 +43,8 @@ public:
         if (peerImage.getWidth() < total.getWidth() || peerImage.getHeight() < total.getHeight())
             peerImage = juce::Image (juce::Image::ARGB,
                                      (juce::jmax (peerImage.getWidth(), total.getWidth()) + 31) & ~31,
-                                     (juce::jmax (peerImage.getHeight(), total.getHeight()) + 31) & ~31, false);
+                                     (juce::jmax (peerImage.getHeight(), total.getHeight()) + 31) & ~31,
+                                     false);
 
         int pixels = 0;
 

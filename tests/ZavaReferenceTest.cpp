@@ -75,8 +75,7 @@ namespace
             {
                 const auto* pa = reinterpret_cast<const juce::PixelARGB*> (a.getPixelPointer (x, y));
                 const auto* pr = reinterpret_cast<const juce::PixelARGB*> (r.getPixelPointer (x, y));
-                const auto difference = juce::jmax (std::abs (pa->getAlpha() - pr->getAlpha()), std::abs (pa->getRed() - pr->getRed()),
-                                                    std::abs (pa->getGreen() - pr->getGreen()), std::abs (pa->getBlue() - pr->getBlue()));
+                const auto difference = juce::jmax (std::abs (pa->getAlpha() - pr->getAlpha()), std::abs (pa->getRed() - pr->getRed()), std::abs (pa->getGreen() - pr->getGreen()), std::abs (pa->getBlue() - pr->getBlue()));
 
                 if (difference > 2)
                     ++beyondTwo;
@@ -115,7 +114,8 @@ namespace
         const auto gainDb = juce::jlimit (-6.0f, 6.0f, -18.0f - (-26.0f + 8.0f * std::sin ((t - 12.0f) * 0.045f)));
         const auto inputDb = breath ? -52.0f + 2.0f * std::sin (t) : vocalDb + 6.0f + 2.0f * std::sin (t * 1.7f);
         const auto outputDb = inputDb + gainDb;
-        const auto toGain = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+        const auto toGain = [] (float db)
+        { return std::pow (10.0f, db / 20.0f); };
 
         engine.inputPeakHold = toGain (inputDb);
         engine.outputPeakHold = toGain (outputDb);
@@ -182,7 +182,9 @@ namespace
         return std::to_string (info.param.width) + (info.param.light ? "Light" : "Dark");
     }
 
-    class ZavaReferenceEditorTest : public ::testing::TestWithParam<EditorCase> {};
+    class ZavaReferenceEditorTest : public ::testing::TestWithParam<EditorCase>
+    {
+    };
 }
 
 //==============================================================================
@@ -219,11 +221,7 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
     EXPECT_TRUE (matchesReference (window.convertedToFormat (juce::Image::RGB), ReferenceEditor::name (GetParam().width, light)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest,
-                          ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true },
-                                             EditorCase { 1100, false }, EditorCase { 1100, true },
-                                             EditorCase { 1760, false }, EditorCase { 1760, true }),
-                          editorCaseName);
+INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true }, EditorCase { 1100, false }, EditorCase { 1100, true }, EditorCase { 1760, false }, EditorCase { 1760, true }), editorCaseName);
 
 //==============================================================================
 namespace
@@ -269,10 +267,14 @@ TEST_P (ZavaReferenceWidgetTest, GainReadout)
     ZudezFader fader;
     fader.setSize (282, 400);
 
-    struct Values { float gainDb, rangeDb; };
+    struct Values
+    {
+        float gainDb, rangeDb;
+    };
     const std::vector<Values> states { { 0.0f, 6.0f }, { 7.3f, 12.0f }, { -4.56f, 1.0f }, { 15.0f, 3.0f }, { -0.04f, 9.5f } };
 
-    const auto image = paintStates (fader, states, [] (ZudezFader& f, const Values& v) { f.showValues (v.gainDb, v.rangeDb); });
+    const auto image = paintStates (fader, states, [] (ZudezFader& f, const Values& v)
+                                    { f.showValues (v.gainDb, v.rangeDb); });
     EXPECT_TRUE (matchesReference (image, name ("gain-readout")));
 }
 
@@ -281,15 +283,17 @@ TEST_P (ZavaReferenceWidgetTest, Meters)
     vav::Meter meter ("OUT");
     meter.setSize (40, 112);
 
-    struct Levels { float level, peak; };
+    struct Levels
+    {
+        float level, peak;
+    };
     const std::vector<Levels> states { { 0.0f, -1.0f }, { 0.5f, -1.0f }, { 0.5f, 0.8f }, { 0.9f, 0.95f }, { 1.0f, 1.0f }, { 0.2f, 0.01f } };
 
     const auto image = paintStates (meter, states, [] (vav::Meter& m, const Levels& l)
-    {
+                                    {
         // Through the threshold of setLevels from whatever the last state was.
         m.setLevels (-1.0f, -1.0f);
-        m.setLevels (l.level, l.peak);
-    });
+        m.setLevels (l.level, l.peak); });
 
     EXPECT_TRUE (matchesReference (image, name ("meter")));
 }
