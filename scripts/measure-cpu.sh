@@ -70,12 +70,14 @@ pids=()
 
 stop()
 {
+    # A JACK server that is killed outright keeps its entry in JACK's table
+    # of servers, which holds only a few, so it is given time to go cleanly.
     local pid="$1"
     kill "$pid" 2>/dev/null || return 0
 
-    for _ in $(seq 25); do
+    for _ in $(seq 100); do
         kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.2
+        sleep 0.1
     done
 
     kill -9 "$pid" 2>/dev/null || true
