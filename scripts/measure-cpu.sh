@@ -65,7 +65,9 @@ if [ ! -x "$app" ]; then
 fi
 
 work=$(mktemp -d)
-server="vavcpu$$"
+# One fixed name: JACK frees a dead server's entry in its short table of
+# servers only when a server of the same name starts again.
+server="vavcpu"
 pids=()
 
 stop()
