@@ -1,35 +1,51 @@
+#include "BenchVoice.h"
 #include "processor/ZavaProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
-    constexpr double benchSampleRate = 48000.0;
+    using bench::fillWithVoice;
+    constexpr double benchSampleRate = bench::sampleRate;
 
-    /** One second of a voice: syllables of a voiced sound whose loudness drifts,
-        with a pause, so that the gain keeps moving as it does in use. */
-    void fillWithVoice (juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels, float frequency)
+    /** Counters that are plain numbers: a rate counter would print with a time
+        or "/s" unit. The time is the thread's CPU time over the loop, as the
+        library's own figures are. */
+    class CpuStopwatch
     {
-        const float twoPi = juce::MathConstants<float>::twoPi;
+    public:
+        CpuStopwatch() : start (now()) {}
 
-        for (int channel = firstChannel; channel < firstChannel + numChannels; ++channel)
+        double elapsedSeconds() const { return now() - start; }
+
+    private:
+        static double now()
         {
-            auto* data = buffer.getWritePointer (channel);
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const float t = (float) i / (float) benchSampleRate;
-                const float syllable = std::max (0.0f, std::sin (twoPi * 3.5f * t));
-                const float phrase = t < 0.8f ? 0.2f + t : 0.0f;
-                const float voice = std::sin (twoPi * frequency * t) + 0.5f * std::sin (twoPi * 2.0f * frequency * t);
-                data[i] = 0.3f * phrase * syllable * voice * (channel % 2 == 0 ? 1.0f : 0.8f);
-            }
+            timespec ts {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+            return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
         }
+
+        double start;
+    };
+
+    void setPerFrameCounters (benchmark::State& state, double seconds, double framesPerIteration, bool withRealtime)
+    {
+        const auto frames = framesPerIteration * (double) state.iterations();
+
+        if (frames <= 0.0 || seconds <= 0.0)
+            return;
+
+        state.counters["ns_per_frame"] = seconds * 1.0e9 / frames;
+
+        if (withRealtime)
+            state.counters["x_realtime"] = frames / benchSampleRate / seconds;
     }
 
     /** Arguments: main channels (1 or 2), sidechain (0 off, 1 a stereo music bed
@@ -76,6 +92,8 @@ namespace
 
         // Every block is fresh audio, copied from the source as a host would fill
         // its buffer; the copy is a small part of the time measured.
+        const CpuStopwatch stopwatch;
+
         for (auto _ : state)
         {
             if (position + blockSize > source.getNumSamples())
@@ -90,11 +108,9 @@ namespace
             position += blockSize;
         }
 
-        const auto frames = (double) blockSize;
+        const auto seconds = stopwatch.elapsedSeconds();
         state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
-        state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9,
-                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        state.counters["x_realtime"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsIterationInvariantRate);
+        setPerFrameCounters (state, seconds, (double) blockSize, true);
     }
 
     /** The detector's high-pass alone: one recurrence of three dependent float
@@ -110,6 +126,8 @@ namespace
         float a = 0.987f, y = 0.0f, previous = 0.0f;
         benchmark::DoNotOptimize (a);
 
+        const CpuStopwatch stopwatch;
+
         for (auto _ : state)
         {
             for (const float x : input)
@@ -121,8 +139,7 @@ namespace
             benchmark::DoNotOptimize (y);
         }
 
-        state.counters["ns_per_frame"] = benchmark::Counter ((double) input.size() * 1.0e-9,
-                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        setPerFrameCounters (state, stopwatch.elapsedSeconds(), (double) input.size(), false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -45,6 +46,11 @@ ZavaContent::ZavaContent (ZavaProcessor& processorToControl, std::function<void(
 
     header.themeToggle.onClick = std::move (onThemeChanged);
 
+    // The screen's background, grid, captions and target band are kept with
+    // the content's, which fill every pixel of the canvas.
+    screen.setPaintsFixedLayers (false);
+    setOpaque (true);
+
     // A restored state may have brought a name that no recall has shown yet.
     header.presetBox.setName (processor.presetManager.currentPresetName);
 
@@ -82,6 +88,44 @@ void ZavaContent::resized()
 }
 
 void ZavaContent::paint (juce::Graphics& g)
+{
+    // Every tick repaints the history display, and with it whatever lies
+    // behind it here; the glows alone would cost more than everything else.
+    // The display's own fixed layers are kept here with the content's, and
+    // its target band over them, which moves only with the target.
+    const auto& accents = vav::accentColours();
+    const auto targetDb = screen.getHistory().targetDb;
+    juce::uint32 targetBits = 0;
+    std::memcpy (&targetBits, &targetDb, sizeof (targetBits));
+
+    LayerCache::Layers layers;
+    layers.bounds = getLocalBounds();
+    layers.opaque = true;
+    layers.key = { accents.start, accents.end, vav::lightTheme.load() ? 1u : 0u, processor.autoOut.load() ? 1u : 0u };
+    layers.upperArea = screen.getBounds();
+    layers.upperKey = { targetBits, 0, 0, 0 };
+
+    fixedLayers.draw (g, layers,
+                      [this] (juce::Graphics& lower)
+                      {
+                          paintFixedLayers (lower);
+                          paintScreenLayers (lower, &ZavaScreen::paintFixedLayers);
+                      },
+                      [this] (juce::Graphics& upper) { paintScreenLayers (upper, &ZavaScreen::paintTargetLayers); });
+}
+
+void ZavaContent::paintScreenLayers (juce::Graphics& g, void (ZavaScreen::*paintLayers) (juce::Graphics&))
+{
+    // As the display's paint would draw them right after this one: only the
+    // header comes between, and it lies apart.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setOrigin (screen.getPosition());
+
+    if (g.reduceClipRegion (screen.getLocalBounds()))
+        (screen.*paintLayers) (g);
+}
+
+void ZavaContent::paintFixedLayers (juce::Graphics& g)
 {
     const auto& palette = vav::currentPalette();
     const auto accentStart = juce::Colour (vav::accentColours().start);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LayerCache.h"
 #include "editor/ZavaScreen.h"
 #include "editor/ZudezFader.h"
 #include "kit/Header.h"
@@ -79,6 +80,15 @@ public:
     std::function<void (const juce::URL&)> openWebSite;
 
 private:
+    LayerCache fixedLayers;
+
+    /** The content's own drawing: it depends only on the theme, the accents,
+        the size and the scale. */
+    void paintFixedLayers (juce::Graphics& g);
+
+    /** Layers of the history display, drawn where and as it would draw them. */
+    void paintScreenLayers (juce::Graphics& g, void (ZavaScreen::*paintLayers) (juce::Graphics&));
+
     void onPresetBoxClicked();
     void onPreviousPresetClicked();
     void onNextPresetClicked();

@@ -65,6 +65,7 @@ ZavaScreen::~ZavaScreen() = default;
 
 void ZavaScreen::pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb)
 {
+    const bool targetMoved = ! (targetDb == history.targetDb);
     const auto slot = history.writeIndex;
     history.inputDb[slot] = inputDb;
     history.outputDb[slot] = outputDb;
@@ -73,7 +74,50 @@ void ZavaScreen::pushSample (float inputDb, float outputDb, float gainDb, float 
     history.targetDb = targetDb;
     history.writeIndex = (history.writeIndex + 1) % historySize;
     history.count = juce::jmin (history.count + 1, historySize);
-    repaint();
+
+    // The band and its label move with the target, and then everything is
+    // painted again; otherwise a new column moves only what the columns draw.
+    if (targetMoved)
+        repaint();
+    else
+        repaintColumns();
+}
+
+float ZavaScreen::columnsReach() const noexcept
+{
+    // The bars and the leveled line rise from the centre line as far as their
+    // loudest column: bars above -47.75 dB, the line from -60 dB up.
+    auto loudest = barFloorDb;
+
+    for (int i = 0; i < history.count; ++i)
+    {
+        const auto slot = history.slotOf (i);
+        loudest = juce::jmax (loudest, history.inputDb[slot], history.outputDb[slot]);
+
+        if (history.leveledDb[slot] >= leveledBreakDb)
+            loudest = juce::jmax (loudest, history.leveledDb[slot]);
+    }
+
+    return dbToBarHalfHeight (loudest);
+}
+
+void ZavaScreen::repaintColumns()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    // What the last paint drew there goes as well as what comes; the margin
+    // covers the line's width and the antialiased edges.
+    const auto reach = columnsReach();
+    const auto repaintReach = juce::jmax (reach, lastColumnsReach) + 2.0f;
+    lastColumnsReach = reach;
+
+    repaint (juce::Rectangle<float> (0.0f, centreY - repaintReach, w, 2.0f * repaintReach).getSmallestIntegerContainer());
+
+    // The gain curve follows the live range, so its whole strip goes, with
+    // room for the wide stroke.
+    const auto stripBottom = h - stripBottomInset;
+    repaint (juce::Rectangle<float> (0.0f, stripTop - 5.0f, w, stripBottom - stripTop + 10.0f).getSmallestIntegerContainer());
 }
 
 float ZavaScreen::dbToBarHalfHeight (float db) noexcept
@@ -121,6 +165,26 @@ void ZavaScreen::updateSizeDependentShapes (float w, float h)
     makeDashedLine (zeroDashes, gainToStripY (0.0f, h, smallestStripScaleDb), w, 4.0f, 4.0f);
 }
 
+void ZavaScreen::strokeWithin (juce::Graphics& g, const juce::Path& line, const juce::PathStrokeType& type, float top, float bottom)
+{
+    // What Graphics::strokePath does, into an outline kept between paints, and
+    // under a clip of the rows the line reaches with room to spare: the
+    // renderer's coverage table then spans those rows only, not every row of
+    // the area being repainted.
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto margin = type.getStrokeThickness() + 2.0f;
+    const auto lineBounds = line.getBounds();
+    const auto from = juce::jmax (top, lineBounds.getY()) - margin;
+    const auto to = juce::jmin (bottom, lineBounds.getBottom()) + margin;
+
+    if (line.isEmpty() || ! g.reduceClipRegion (juce::Rectangle<float> (0.0f, from, (float) getWidth(), to - from)
+                                                    .getSmallestIntegerContainer()))
+        return;
+
+    type.createStrokedPath (strokeOutline, line, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (strokeOutline);
+}
+
 float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const
 {
     const auto& accents = vav::accentColours();
@@ -141,12 +205,32 @@ float ZavaScreen::drawLegend (juce::Graphics& g, float x, const juce::String& te
     return x + 16.0f + textWidth + 18.0f;
 }
 
+void ZavaScreen::setPaintsFixedLayers (bool shouldPaintThem)
+{
+    paintsFixedLayers = shouldPaintThem;
+    repaint();
+}
+
 void ZavaScreen::paint (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (paintsFixedLayers)
+    {
+        paintFixedLayers (g);
+        paintTargetLayers (g);
+    }
+
+    paintHistory (g);
+}
+
+void ZavaScreen::paintFixedLayers (juce::Graphics& g)
 {
     const auto& palette = vav::currentPalette();
     const auto& accents = vav::accentColours();
     const bool light = vav::lightTheme.load();
-    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+    const juce::Colour accentEnd (accents.end);
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -155,10 +239,6 @@ void ZavaScreen::paint (juce::Graphics& g)
         return;
 
     updateSizeDependentShapes (w, h);
-
-    // Both are atomics written elsewhere: one load each per paint.
-    const bool automationOutOn = processor.autoOut.load();
-    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
 
     g.setColour (juce::Colour (palette.screenBackground));
     g.fillPath (frame);
@@ -176,6 +256,43 @@ void ZavaScreen::paint (juce::Graphics& g)
 
     for (int i = 1; i <= 15; ++i)
         g.fillRect (juce::Rectangle<float> ((float) i * w * 0.0625f, 0.0f, 1.0f, h));
+
+    // The gain strip's zero line, its label and caption, and the hint line lie
+    // where no bar, band, label or line ever reaches, so they belong here
+    // although those are drawn after them. The zero line sits at the strip's
+    // centre whatever the range.
+    const auto zeroY = gainToStripY (0.0f, h, smallestStripScaleDb);
+
+    g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
+    g.fillPath (zeroDashes);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    g.setFont (zeroLabelFont);
+    g.drawText (zeroLabel, juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
+                juce::Justification::centredRight, true);
+
+    g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
+    vav::drawTrackedText (g, stripCaption, { 16.0f, 236.0f, 200.0f, 14.0f },
+                          captionFont, 3.0f, juce::Justification::centredLeft);
+
+    g.setColour (juce::Colour (palette.textSecondary));
+    vav::drawTrackedText (g, getHintText (processor.autoOut.load()), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
+                          hintFont, 1.8f, juce::Justification::centredRight);
+}
+
+void ZavaScreen::paintTargetLayers (juce::Graphics& g)
+{
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    updateSizeDependentShapes (w, h);
 
     // Target band: as tall as a bar at the target level.
     const auto half = dbToBarHalfHeight (history.targetDb);
@@ -199,6 +316,24 @@ void ZavaScreen::paint (juce::Graphics& g)
     g.setColour (light ? towardBlack (accentStart, 0.42f) : accentStart);
     vav::drawTrackedText (g, targetLabel, { 16.0f, centreY - half - 22.0f, 260.0f, 14.0f },
                           captionFont, 3.0f, juce::Justification::centredLeft);
+
+    auto legendX = drawLegend (g, legendLeft, originalLegend, false);
+    drawLegend (g, legendX, leveledLegend, true);
+}
+
+void ZavaScreen::paintHistory (juce::Graphics& g)
+{
+    const auto& accents = vav::accentColours();
+    const bool light = vav::lightTheme.load();
+    const juce::Colour accentStart (accents.start), accentEnd (accents.end);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    updateSizeDependentShapes (w, h);
+
+    // An atomic written elsewhere: one load per paint.
+    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
 
     // Columns, oldest first; the newest ends at the right edge.
     const auto count = history.count;
@@ -257,22 +392,8 @@ void ZavaScreen::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colour (light ? 0xff121826 : 0xffffffff).withAlpha ((juce::uint8) 217));
-    g.strokePath (leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-    // Gain strip.
-    const auto zeroY = gainToStripY (0.0f, h, rangeDb);
-
-    g.setColour (juce::Colour (palette.textPrimary).withAlpha ((juce::uint8) 64));
-    g.fillPath (zeroDashes);
-
-    g.setColour (juce::Colour (palette.textSecondary));
-    g.setFont (zeroLabelFont);
-    g.drawText (zeroLabel, juce::Rectangle<float> (w - 60.0f, zeroY - 15.0f, 50.0f, 12.0f),
-                juce::Justification::centredRight, true);
-
-    g.setColour (light ? towardBlack (accentEnd, 0.3f) : accentEnd);
-    vav::drawTrackedText (g, stripCaption, { 16.0f, 236.0f, 200.0f, 14.0f },
-                          captionFont, 3.0f, juce::Justification::centredLeft);
+    strokeWithin (g, leveledLine, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  centreY - barFullHalfHeight, centreY);
 
     if (count > 1)
     {
@@ -291,16 +412,10 @@ void ZavaScreen::paint (juce::Graphics& g)
         const juce::PathStrokeType wide (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         const juce::PathStrokeType narrow (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
+        const auto stripBottom = h - stripBottomInset;
         g.setColour (accentEnd.withAlpha ((juce::uint8) 64));
-        g.strokePath (gainCurve, wide);
+        strokeWithin (g, gainCurve, wide, stripTop, stripBottom);
         g.setColour (accentEnd);
-        g.strokePath (gainCurve, narrow);
+        strokeWithin (g, gainCurve, narrow, stripTop, stripBottom);
     }
-
-    auto legendX = drawLegend (g, legendLeft, originalLegend, false);
-    drawLegend (g, legendX, leveledLegend, true);
-
-    g.setColour (juce::Colour (palette.textSecondary));
-    vav::drawTrackedText (g, getHintText (automationOutOn), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
-                          hintFont, 1.8f, juce::Justification::centredRight);
 }

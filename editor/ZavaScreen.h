@@ -38,10 +38,33 @@ public:
     explicit ZavaScreen (ZavaProcessor& processorToShow);
     ~ZavaScreen() override;
 
-    /** Adds one column (all levels in dB, −100 for none) and repaints. */
+    /** Adds one column (all levels in dB, −100 for none) and repaints what it
+        moves: the bars, the leveled line and the gain strip, or the whole
+        screen when the target moved. */
     void pushSample (float inputDb, float outputDb, float gainDb, float targetDb, float leveledDb);
 
     void paint (juce::Graphics& g) override;
+
+    /* paint() draws three groups of layers, in this order. Where two groups
+       overlap, the later one is drawn over the earlier, as in the single paint
+       they make up; so a parent may keep the first two as an image behind the
+       screen. */
+
+    /** What moves with nothing but the theme, the size and the automation-output
+        flag: background, vignette, outline, grid, the gain strip's zero line,
+        label and caption, and the hint line. */
+    void paintFixedLayers (juce::Graphics& g);
+
+    /** What moves only with the newest target: the band, its label, and the
+        legends, which lie over the label. */
+    void paintTargetLayers (juce::Graphics& g);
+
+    /** What every new column moves: bars, the leveled line and the gain curve. */
+    void paintHistory (juce::Graphics& g);
+
+    /** Off when the parent paints the fixed and target layers behind the
+        screen; paint() then draws only the history. On by default. */
+    void setPaintsFixedLayers (bool shouldPaintThem);
 
     const ScreenHistory& getHistory() const noexcept { return history; }
 
@@ -59,11 +82,18 @@ public:
     const juce::String& getHintText (bool automationOutOn) const noexcept;
 
 private:
+    /** How far above and below the centre line the columns draw now. */
+    float columnsReach() const noexcept;
+    void repaintColumns();
+
     void updateSizeDependentShapes (float w, float h);
+    void strokeWithin (juce::Graphics& g, const juce::Path& line, const juce::PathStrokeType& type, float top, float bottom);
     float drawLegend (juce::Graphics& g, float x, const juce::String& text, bool accent) const;
 
     ZavaProcessor& processor;
     ScreenHistory history;
+    bool paintsFixedLayers = true;
+    float lastColumnsReach = 0.0f;
 
     // Everything below is paint scratch: kept between paints so that a frame
     // reuses the storage of the last one instead of allocating anew.
@@ -78,7 +108,7 @@ private:
     juce::Path frame, outlineFrame, targetDashes, zeroDashes;
     juce::ColourGradient vignette;
 
-    juce::Path leveledLine, gainCurve;
+    juce::Path leveledLine, gainCurve, strokeOutline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavaScreen)
 };

@@ -40,7 +40,12 @@ bool ZudezFader::showValues (float gainDb, float rangeDb)
 
     shownGainDb = gainDb;
     shownRangeDb = rangeDb;
-    repaint();
+
+    // Only the column of the band, the marks and the thumb, and the number,
+    // move with the values; the caption, the ticks and their labels stay.
+    const auto c = (float) getWidth() * 0.5f + 10.0f;
+    repaint (juce::Rectangle<float> (c - 36.0f, 24.0f, 66.0f, 316.0f).getSmallestIntegerContainer());
+    repaint (0, 338, getWidth(), getHeight() - 338);
     return true;
 }
 
@@ -55,9 +60,19 @@ void ZudezFader::paint (juce::Graphics& g)
     // The scale sits 10 units right of the middle, leaving room for the labels.
     const auto c = (float) getWidth() * 0.5f + 10.0f;
 
+    // A tick repaints only the thumb's column and the number, so the texts
+    // around them are laid out only when they are to be drawn at all.
+    const auto needsDrawing = [&g] (juce::Rectangle<float> textArea)
+    {
+        return g.clipRegionIntersects (textArea.expanded (4.0f).getSmallestIntegerContainer());
+    };
+
+    const juce::Rectangle<float> captionArea (c - 60.0f, 6.0f, 120.0f, 14.0f);
     g.setColour (textSecondary);
-    vav::drawTrackedText (g, "ZUDEZ", { c - 60.0f, 6.0f, 120.0f, 14.0f },
-                          vav::makeFont (10.5f, vav::FontWeights::bold), 3.4f, juce::Justification::centred);
+
+    if (needsDrawing (captionArea))
+        vav::drawTrackedText (g, "ZUDEZ", captionArea, vav::makeFont (10.5f, vav::FontWeights::bold),
+                              3.4f, juce::Justification::centred);
 
     g.setColour (textSecondary.withAlpha ((juce::uint8) 153));
     g.fillRect (juce::Rectangle<float> (c - 18.0f, 24.0f, 36.0f, 1.0f));
@@ -77,11 +92,12 @@ void ZudezFader::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (c - 44.0f - tickLength, y, tickLength, 1.0f));
         g.fillRect (juce::Rectangle<float> (c + 40.0f, y, tickLength, 1.0f));
 
-        if (major)
+        const juce::Rectangle<float> labelArea (c - 112.0f, y - 7.0f, 40.0f, 14.0f);
+
+        if (major && needsDrawing (labelArea))
         {
             g.setColour (textSecondary);
-            g.drawText (scaleLabelText (d), juce::Rectangle<float> (c - 112.0f, y - 7.0f, 40.0f, 14.0f),
-                        juce::Justification::centredRight, true);
+            g.drawText (scaleLabelText (d), labelArea, juce::Justification::centredRight, true);
         }
     }
 

@@ -17,7 +17,8 @@ public:
 
     /** The tick's refresh rule: when the gain moved by more than
         refreshThresholdDb, or the range changed at all, both values are stored
-        and the readout repaints. Returns true when it did. */
+        and the parts of the readout that show them repaint. Returns true when
+        it did. */
     bool showValues (float gainDb, float rangeDb);
 
     /** The y of a level on the scale: +12 dB at 40, 0 dB at 179, −12 dB at 318,

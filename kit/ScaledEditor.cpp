@@ -2,6 +2,8 @@
 
 #include "Theme.h"
 
+#include <cmath>
+
 namespace vav
 {
     namespace
@@ -41,6 +43,9 @@ namespace vav
         applyThemeColours (lookAndFeel);
 
         setLookAndFeel (&lookAndFeel);
+
+        // paint() fills every pixel, so nothing behind the editor need be painted.
+        setOpaque (true);
     }
 
     ScaledEditor::~ScaledEditor()
@@ -75,6 +80,22 @@ namespace vav
 
     void ScaledEditor::paint (juce::Graphics& g)
     {
+        // What an opaque content covers with whole pixels shows the content
+        // only, so the background is filled around it. Where the window's own
+        // scale could round that edge into a pixel that the content only partly
+        // covers, a pixel more is left to the background.
+        if (content != nullptr && content->isVisible() && content->isOpaque())
+        {
+            const auto area = content->getBounds().toFloat().transformedBy (content->getTransform());
+            auto covered = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                    (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
+
+            if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+                covered = covered.reduced (1);
+
+            g.excludeClipRegion (covered);
+        }
+
         g.fillAll (juce::Colour (currentPalette().windowBackground));
     }
 
