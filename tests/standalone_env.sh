@@ -29,12 +29,13 @@ standalone_app_status=""
 standalone_jack_pid=""
 standalone_atoms_pid=""
 
+# Asks a process to stop, and kills it after the given seconds (5 by default).
 standalone_stop()
 {
     local pid="$1"
     [ -n "$pid" ] || return 0
     kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
+    for _ in $(seq $((${2:-5} * 10))); do
         kill -0 "$pid" 2>/dev/null || return 0
         sleep 0.1
     done
@@ -44,7 +45,9 @@ standalone_stop()
 standalone_cleanup()
 {
     standalone_stop "$standalone_app_pid"
-    standalone_stop "$standalone_jack_pid"
+    # A JACK server that is killed outright leaves its entry in JACK's short
+    # table of servers, so it is given time to go cleanly.
+    standalone_stop "$standalone_jack_pid" 10
     standalone_stop "$standalone_atoms_pid"
     [ -z "$standalone_work" ] || rm -rf "$standalone_work"
 }
@@ -100,7 +103,11 @@ standalone_write_settings()
 
 standalone_start_jack()
 {
-    export JACK_DEFAULT_SERVER="vavtest$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+    # One fixed name per test script: JACK frees the entry of a server that
+    # died only when a server of the same name starts again, so a name used
+    # once per run would fill its table of servers over repeated runs.
+    local script="${0##*/}"
+    export JACK_DEFAULT_SERVER="vav-${script%.sh}" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
     jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 48000 -p 256 > "$standalone_work/jackd.log" 2>&1 &
     standalone_jack_pid=$!
     standalone_wait_until 10 jack_lsp > /dev/null 2>&1 || standalone_fail "the JACK server did not start"
