@@ -36,27 +36,9 @@ namespace
     /** Antialiasing may round a little differently where the drawing is done
         another way: at most 2 in any channel on all but one pixel in a
         thousand, and never more than 16. */
-    ::testing::AssertionResult matchesReference (const juce::Image& rendered, const juce::String& name)
+    ::testing::AssertionResult matchesPicture (const juce::Image& rendered, const juce::Image& expected, const juce::String& name)
     {
-        const auto file = referenceFile (name);
-
-        // Opaque pictures are kept without an alpha channel, which halves nothing
-        // but saves a quarter.
-        const auto stored = rendered.getFormat() == juce::Image::RGB ? rendered : rendered.convertedToFormat (juce::Image::ARGB);
-
-        if (writingReferences())
-        {
-            if (! writePng (stored, file))
-                return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
-
-            return ::testing::AssertionSuccess();
-        }
-
-        if (! file.existsAsFile())
-            return ::testing::AssertionFailure() << "no reference " << file.getFullPathName()
-                                                 << "; VAV_WRITE_REFERENCES=1 writes it";
-
-        const auto reference = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::ARGB);
+        const auto reference = expected.convertedToFormat (juce::Image::ARGB);
         const auto actual = rendered.convertedToFormat (juce::Image::ARGB);
 
         if (reference.getBounds() != actual.getBounds())
@@ -93,13 +75,43 @@ namespace
         if (beyondTwo <= allowed && largest <= 16)
             return ::testing::AssertionSuccess();
 
-        const auto actualFile = juce::File::getCurrentWorkingDirectory().getChildFile (name + "-actual.png");
-        writePng (stored, actualFile);
-
         return ::testing::AssertionFailure() << name << ": " << beyondTwo << " pixels differ by more than 2 (at most "
                                              << allowed << " may), the largest difference is " << largest << " at ("
-                                             << worst.x << ", " << worst.y << "); the rendering is in "
-                                             << actualFile.getFullPathName();
+                                             << worst.x << ", " << worst.y << ")";
+    }
+
+    /** The rendering compared with the stored picture of that name, as matchesPicture compares. */
+    ::testing::AssertionResult matchesReference (const juce::Image& rendered, const juce::String& name)
+    {
+        const auto file = referenceFile (name);
+
+        // Opaque pictures are kept without an alpha channel, which halves nothing
+        // but saves a quarter.
+        const auto stored = rendered.getFormat() == juce::Image::RGB ? rendered : rendered.convertedToFormat (juce::Image::ARGB);
+
+        if (writingReferences())
+        {
+            if (! writePng (stored, file))
+                return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
+
+            return ::testing::AssertionSuccess();
+        }
+
+        if (! file.existsAsFile())
+            return ::testing::AssertionFailure() << "no reference " << file.getFullPathName()
+                                                 << "; VAV_WRITE_REFERENCES=1 writes it";
+
+        const auto reference = juce::ImageFileFormat::loadFrom (file);
+        auto result = matchesPicture (rendered, reference, name);
+
+        if (! result)
+        {
+            const auto actualFile = juce::File::getCurrentWorkingDirectory().getChildFile (name + "-actual.png");
+            writePng (stored, actualFile);
+            return result << "; the rendering is in " << actualFile.getFullPathName();
+        }
+
+        return result;
     }
 
     /** One tick of readings from a sung take: phrases that swell and fade, a
@@ -222,6 +234,29 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true }, EditorCase { 1100, false }, EditorCase { 1100, true }, EditorCase { 1760, false }, EditorCase { 1760, true }), editorCaseName);
+
+TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveBehind)
+{
+    // The range knob turned after a tick said what to repaint and before the
+    // paint: the gain curve moves away from the areas the tick gave.
+    ReferenceEditor reference (1100, false);
+    reference.tick (historyTicks);
+
+    auto window = reference.paintWhole().convertedToFormat (juce::Image::ARGB);
+    auto& dirty = DirtyAreas::installOn (*reference.editor);
+
+    for (const auto rangeDb : { 12.0f, 3.0f, 3.0f, 9.0f, 1.0f })
+    {
+        reference.tick (1);
+        setPlain (reference.processor, ParameterIds::range, rangeDb);
+
+        // The first paint may find more to do; the window is whole once it is done.
+        dirty.paintInto (window);
+        dirty.paintInto (window);
+
+        EXPECT_TRUE (matchesPicture (window, reference.paintWhole(), "range " + juce::String (rangeDb)));
+    }
+}
 
 //==============================================================================
 namespace
