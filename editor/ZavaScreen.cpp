@@ -114,10 +114,67 @@ void ZavaScreen::repaintColumns()
 
     repaint (juce::Rectangle<float> (0.0f, centreY - repaintReach, w, 2.0f * repaintReach).getSmallestIntegerContainer());
 
-    // The gain curve follows the live range, so its whole strip goes, with
-    // room for the wide stroke.
-    const auto stripBottom = h - stripBottomInset;
-    repaint (juce::Rectangle<float> (0.0f, stripTop - 5.0f, w, stripBottom - stripTop + 10.0f).getSmallestIntegerContainer());
+    // The gain curve's rows, the ones it left and the ones it takes. Another
+    // range or size moves it anywhere in its strip.
+    const auto rangeDb = liveRangeDb();
+    const auto rows = curveRows (rangeDb);
+    auto area = stripArea();
+
+    if (rangeDb == lastCurveRangeDb && getLocalBounds() == lastCurveSize)
+    {
+        if (rows.isEmpty() && lastCurveRows.isEmpty())
+        {
+            area = {};
+        }
+        else
+        {
+            const auto changed = rows.isEmpty() ? lastCurveRows
+                                                : (lastCurveRows.isEmpty() ? rows : rows.getUnionWith (lastCurveRows));
+
+            // Room for the wide stroke's half width and its antialiased edge.
+            area = area.getIntersection (juce::Rectangle<float> (0.0f, changed.getStart() - 5.0f, w, changed.getLength() + 10.0f)
+                                             .getSmallestIntegerContainer());
+        }
+    }
+
+    if (! area.isEmpty())
+        repaint (area);
+
+    lastCurveRows = rows;
+    lastCurveRangeDb = rangeDb;
+    lastCurveSize = getLocalBounds();
+}
+
+float ZavaScreen::liveRangeDb() const noexcept
+{
+    return processor.parameters.getRawParameterValue (ParameterIds::range)->load();
+}
+
+juce::Range<float> ZavaScreen::curveRows (float rangeDb) const noexcept
+{
+    if (history.count < 2)
+        return {};
+
+    const auto h = (float) getHeight();
+    auto top = std::numeric_limits<float>::max();
+    auto bottom = std::numeric_limits<float>::lowest();
+
+    for (int i = 0; i < history.count; ++i)
+    {
+        const auto y = gainToStripY (history.gainDb[history.slotOf (i)], h, rangeDb);
+        top = juce::jmin (top, y);
+        bottom = juce::jmax (bottom, y);
+    }
+
+    // A flat curve still takes its row.
+    return { top, juce::jmax (bottom, std::nextafter (top, std::numeric_limits<float>::max())) };
+}
+
+juce::Rectangle<int> ZavaScreen::stripArea() const noexcept
+{
+    const auto stripBottom = (float) getHeight() - stripBottomInset;
+    return juce::Rectangle<float> (0.0f, stripTop - 5.0f, (float) getWidth(), stripBottom - stripTop + 10.0f)
+        .getSmallestIntegerContainer();
 }
 
 float ZavaScreen::dbToBarHalfHeight (float db) noexcept
@@ -333,7 +390,17 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
     updateSizeDependentShapes (w, h);
 
     // An atomic written elsewhere: one load per paint.
-    const float rangeDb = processor.parameters.getRawParameterValue (ParameterIds::range)->load();
+    const float rangeDb = liveRangeDb();
+
+    // The range moved after the last column said which rows of the strip to
+    // repaint, so this paint may put the curve outside them: the whole strip
+    // goes again, and the next column takes it for where the curve was.
+    if (! (rangeDb == lastCurveRangeDb) && history.count > 1)
+    {
+        lastCurveRangeDb = rangeDb;
+        lastCurveRows = { stripTop, h - stripBottomInset };
+        repaint (stripArea());
+    }
 
     // Columns, oldest first; the newest ends at the right edge.
     const auto count = history.count;

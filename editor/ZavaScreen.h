@@ -84,6 +84,15 @@ public:
 private:
     /** How far above and below the centre line the columns draw now. */
     float columnsReach() const noexcept;
+    float liveRangeDb() const noexcept;
+
+    /** The rows the gain curve lies between now, at the live range; empty
+        while it has fewer than two columns. */
+    juce::Range<float> curveRows (float rangeDb) const noexcept;
+
+    /** The strip the gain curve may take, with room for its wide stroke. */
+    juce::Rectangle<int> stripArea() const noexcept;
+
     void repaintColumns();
 
     void updateSizeDependentShapes (float w, float h);
@@ -94,6 +103,12 @@ private:
     ScreenHistory history;
     bool paintsFixedLayers = true;
     float lastColumnsReach = 0.0f;
+
+    // The rows the gain curve took when the last column was added, at that
+    // range and that size; a paint at any other range draws it elsewhere.
+    juce::Range<float> lastCurveRows;
+    float lastCurveRangeDb = std::numeric_limits<float>::quiet_NaN();
+    juce::Rectangle<int> lastCurveSize;
 
     // Everything below is paint scratch: kept between paints so that a frame
     // reuses the storage of the last one instead of allocating anew.

@@ -38,15 +38,40 @@ bool ZudezFader::showValues (float gainDb, float rangeDb)
     if (! (std::abs (gainDb - shownGainDb) > refreshThresholdDb) && rangeDb == shownRangeDb)
         return false;
 
+    const auto rangeMoved = ! (rangeDb == shownRangeDb);
+    const auto oldGainDb = shownGainDb;
     shownGainDb = gainDb;
     shownRangeDb = rangeDb;
 
     // Only the column of the band, the marks and the thumb, and the number,
     // move with the values; the caption, the ticks and their labels stay.
+    // Within the column a gain move changes the fill, whose gradient spans it
+    // from 0 dB to the thumb, and the thumb with its shadow and outline.
     const auto c = (float) getWidth() * 0.5f + 10.0f;
-    repaint (juce::Rectangle<float> (c - 36.0f, 24.0f, 66.0f, 316.0f).getSmallestIntegerContainer());
-    repaint (0, 338, getWidth(), getHeight() - 338);
+    juce::Rectangle<float> column (c - 36.0f, 24.0f, 66.0f, 316.0f);
+
+    if (! rangeMoved)
+    {
+        const auto oldY = faderDbToY (oldGainDb);
+        const auto newY = faderDbToY (gainDb);
+        const auto top = juce::jmin (oldY, newY, zeroY) - 16.0f;
+        const auto bottom = juce::jmax (oldY, newY, zeroY) + 19.0f;
+        column = column.getIntersection ({ column.getX(), top, column.getWidth(), bottom - top });
+    }
+
+    repaint (column.getSmallestIntegerContainer());
+
+    // The number is centred: the wider of the old and the new text goes.
+    const auto numberWidth = juce::jmax (valueFont.getStringWidthFloat (formatFaderValue (oldGainDb)),
+                                         valueFont.getStringWidthFloat (formatFaderValue (gainDb)));
+    const auto numberArea = valueArea().withSizeKeepingCentre (numberWidth + 8.0f, valueArea().getHeight() + 4.0f);
+    repaint (numberArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
     return true;
+}
+
+juce::Rectangle<float> ZudezFader::valueArea() const noexcept
+{
+    return { 0.0f, 340.0f, (float) getWidth(), 40.0f };
 }
 
 void ZudezFader::paint (juce::Graphics& g)
@@ -155,7 +180,6 @@ void ZudezFader::paint (juce::Graphics& g)
 
     // The number is centred on the component, not on the scale.
     g.setColour (light ? accentEnd.interpolatedWith (juce::Colours::black, 0.3f) : accentEnd);
-    g.setFont (vav::makeFont (34.0f, vav::FontWeights::bold));
-    g.drawText (formatFaderValue (shownGainDb), juce::Rectangle<float> (0.0f, 340.0f, (float) getWidth(), 40.0f),
-                juce::Justification::centred, true);
+    g.setFont (valueFont);
+    g.drawText (formatFaderValue (shownGainDb), valueArea(), juce::Justification::centred, true);
 }

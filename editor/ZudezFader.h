@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "kit/SharedGfx.h"
+
 /** The gain readout: a thumb on a ±12 dB scale, the allowed range as a band
     around 0 dB, a fill from 0 dB to the thumb and the gain as a large number.
     It only draws what the editor tick stored in it. */
@@ -35,5 +37,10 @@ public:
     float shownRangeDb = 6.0f;
 
 private:
+    /** Where the number is centred. */
+    juce::Rectangle<float> valueArea() const noexcept;
+
+    juce::Font valueFont { vav::makeFont (34.0f, vav::FontWeights::bold) };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZudezFader)
 };

@@ -69,7 +69,10 @@ private:
 
     void paintAreas (juce::Image& image, juce::Point<int> imageOrigin)
     {
-        juce::RectangleList<int> clip (region);
+        // Taken before painting, as the peer does, so that what the paint
+        // itself invalidates waits for the next one.
+        juce::RectangleList<int> clip;
+        clip.swapWith (region);
         clip.offsetAll (-imageOrigin.x, -imageOrigin.y);
 
         for (const auto& area : clip)
@@ -80,8 +83,6 @@ private:
             juce::Graphics g (context);
             owner.paintEntireComponent (g, true);
         }
-
-        region.clear();
     }
 
     juce::Component& owner;

@@ -245,7 +245,9 @@ TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveB
     auto window = reference.paintWhole().convertedToFormat (juce::Image::ARGB);
     auto& dirty = DirtyAreas::installOn (*reference.editor);
 
-    for (const auto rangeDb : { 12.0f, 3.0f, 3.0f, 9.0f, 1.0f })
+    // A range held for two ticks lets the curve's rows narrow; the next one
+    // then spreads the curve beyond them, or gathers it back.
+    for (const auto rangeDb : { 12.0f, 12.0f, 3.0f, 3.0f, 9.0f, 9.0f, 1.0f, 12.0f })
     {
         reference.tick (1);
         setPlain (reference.processor, ParameterIds::range, rangeDb);
