@@ -104,7 +104,6 @@ float ZavaScreen::columnsReach() const noexcept
 void ZavaScreen::repaintColumns()
 {
     const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
 
     // What the last paint drew there goes as well as what comes; the margin
     // covers the line's width and the antialiased edges.
@@ -122,19 +121,15 @@ void ZavaScreen::repaintColumns()
 
     if (rangeDb == lastCurveRangeDb && getLocalBounds() == lastCurveSize)
     {
-        if (rows.isEmpty() && lastCurveRows.isEmpty())
-        {
-            area = {};
-        }
-        else
-        {
-            const auto changed = rows.isEmpty() ? lastCurveRows
-                                                : (lastCurveRows.isEmpty() ? rows : rows.getUnionWith (lastCurveRows));
+        // An empty range is no curve at all, not a row at zero.
+        const auto changed = lastCurveRows.isEmpty() ? rows
+                           : rows.isEmpty()          ? lastCurveRows
+                                                     : rows.getUnionWith (lastCurveRows);
 
-            // Room for the wide stroke's half width and its antialiased edge.
-            area = area.getIntersection (juce::Rectangle<float> (0.0f, changed.getStart() - 5.0f, w, changed.getLength() + 10.0f)
-                                             .getSmallestIntegerContainer());
-        }
+        // Room for the wide stroke's half width and its antialiased edge.
+        area = changed.isEmpty() ? juce::Rectangle<int>()
+                                 : area.getIntersection (juce::Rectangle<float> (0.0f, changed.getStart() - 5.0f, w, changed.getLength() + 10.0f)
+                                                             .getSmallestIntegerContainer());
     }
 
     if (! area.isEmpty())
