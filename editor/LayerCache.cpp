@@ -1,5 +1,7 @@
 #include "LayerCache.h"
 
+#include "DevicePixels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -39,8 +41,18 @@ void LayerCache::reset()
 LayerCache::Stage LayerCache::prepare (juce::Graphics& g, const Layers& layers)
 {
     const auto contextScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& bounds = layers.bounds;
 
-    if (image.isValid() && layers.key == current.key && layers.bounds == current.bounds
+    // Opaque layers that end on whole pixels are copied as they are, which is
+    // cheapest in the format of the image they are copied onto; where that
+    // image is out of reach, the renderer copies RGB without blending.
+    const DevicePixels target (g);
+    const bool opaque = layers.opaque && isWholePixels (bounds.getWidth(), contextScale)
+                        && isWholePixels (bounds.getHeight(), contextScale);
+    const bool ontoArgb = target.isValid() && target.getImage().getFormat() == juce::Image::ARGB;
+    const auto format = opaque && ! ontoArgb ? juce::Image::RGB : juce::Image::ARGB;
+
+    if (image.isValid() && image.getFormat() == format && layers.key == current.key && layers.bounds == current.bounds
         && layers.opaque == current.opaque && layers.upperArea == current.upperArea && contextScale == scale)
     {
         if (layers.upperKey == current.upperKey)
@@ -50,16 +62,8 @@ LayerCache::Stage LayerCache::prepare (juce::Graphics& g, const Layers& layers)
         return Stage::upper;
     }
 
-    const auto& bounds = layers.bounds;
     const auto width = pixelsFor (bounds.getWidth(), contextScale);
     const auto height = pixelsFor (bounds.getHeight(), contextScale);
-
-    // Opaque layers that end on whole pixels need no alpha, and copying pixels
-    // without one is the cheaper copy.
-    const auto format = layers.opaque && isWholePixels (bounds.getWidth(), contextScale)
-                                && isWholePixels (bounds.getHeight(), contextScale)
-                            ? juce::Image::RGB
-                            : juce::Image::ARGB;
 
     if (image.isValid() && image.getFormat() == format && image.getWidth() == width && image.getHeight() == height)
         image.clear (image.getBounds());
@@ -68,6 +72,7 @@ LayerCache::Stage LayerCache::prepare (juce::Graphics& g, const Layers& layers)
 
     current = layers;
     scale = contextScale;
+    opaquePixels = opaque;
 
     const auto upper = (layers.upperArea - bounds.getPosition()).toFloat() * contextScale;
     upperPixels = upper.getSmallestIntegerContainer().getIntersection (image.getBounds());
@@ -101,9 +106,17 @@ void LayerCache::restoreBeneathUpper()
 
 void LayerCache::copyTo (juce::Graphics& g) const
 {
-    // The inverse of the context's scale leaves a whole-pixel offset, which
-    // the renderer turns into a plain copy of the pixels.
+    // The inverse of the context's scale leaves a whole-pixel offset, so the
+    // pixels are copied as they are. The renderer copies them one at a time
+    // and only after turning its clip into coverage lines; opaque pixels
+    // need neither.
+    const auto placement = juce::AffineTransform::scale (1.0f / scale).translated ((float) current.bounds.getX(), (float) current.bounds.getY());
+
+    if (opaquePixels)
+        if (const DevicePixels target (g); target.isValid() && target.copyOpaqueImage (image, placement))
+            return;
+
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated ((float) current.bounds.getX(), (float) current.bounds.getY()));
+    g.drawImageTransformed (image, placement);
 }

@@ -78,4 +78,5 @@ private:
     Layers current;
     juce::Rectangle<int> upperPixels;
     float scale = 0.0f;
+    bool opaquePixels = false; // every pixel of the image has full alpha
 };

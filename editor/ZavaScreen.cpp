@@ -405,27 +405,25 @@ void ZavaScreen::paintHistory (juce::Graphics& g)
 
     auto columnX = [&] (int i) { return w - (float) (count - i) * step; };
 
+    bars.clear();
+    bars.reserve ((size_t) count);
+
     for (int i = 0; i < count; ++i)
     {
         const auto slot = history.slotOf (i);
         const auto x = columnX (i);
         const auto inH = dbToBarHalfHeight (history.inputDb[slot]);
         const auto outH = dbToBarHalfHeight (history.outputDb[slot]);
+        const juce::Rectangle<float> inputArea (x, centreY - inH, barWidth, 2.0f * inH);
+        const juce::Rectangle<float> outputArea (x, centreY - outH, barWidth, 2.0f * outH);
 
-        if (inH > 0.5f)
-        {
-            g.setColour (inputBar);
-            g.fillRect (juce::Rectangle<float> (x, centreY - inH, barWidth, 2.0f * inH));
-        }
-
-        if (outH > 0.5f)
-        {
-            // The hue follows the position on screen, not the age of the column.
-            const auto t = juce::jlimit (0.0f, 1.0f, x / w);
-            g.setColour (accentStart.interpolatedWith (accentEnd, t).withAlpha ((juce::uint8) 235));
-            g.fillRect (juce::Rectangle<float> (x, centreY - outH, barWidth, 2.0f * outH));
-        }
+        // The hue follows the position on screen, not the age of the column.
+        const auto t = juce::jlimit (0.0f, 1.0f, x / w);
+        bars.addColumn (inH > 0.5f ? &inputArea : nullptr, inputBar,
+                        outH > 0.5f ? &outputArea : nullptr, accentStart.interpolatedWith (accentEnd, t).withAlpha ((juce::uint8) 235));
     }
+
+    bars.draw (g);
 
     // The leveled line traces the top edge a bar at the leveled level would
     // have; columns without voice break it.

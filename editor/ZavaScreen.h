@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "BarFill.h"
+
 #include <limits>
 
 class ZavaProcessor;
@@ -124,6 +126,7 @@ private:
     juce::ColourGradient vignette;
 
     juce::Path leveledLine, gainCurve, strokeOutline;
+    BarFill bars;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavaScreen)
 };

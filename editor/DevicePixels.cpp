@@ -1,0 +1,115 @@
+#include "DevicePixels.h"
+
+#include <cstring>
+
+namespace
+{
+    using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
+    using RectangleListClip = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
+
+    // The renderer keeps its state stack to itself and its subclasses. A
+    // pointer to that member, formed in a subclass, reads it on any renderer
+    // without changing it. No object of this type is ever made.
+    struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static SoftwareState& of (juce::LowLevelGraphicsSoftwareRenderer& renderer) noexcept
+        {
+            return *(renderer.*&RendererState::stack);
+        }
+    };
+
+    /** As the renderer expands an opaque RGB pixel into an ARGB one. */
+    void expandRow (juce::uint8* dest, const juce::uint8* source, int width) noexcept
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            reinterpret_cast<juce::PixelARGB*> (dest)->set (*reinterpret_cast<const juce::PixelRGB*> (source));
+            dest += 4;
+            source += 3;
+        }
+    }
+}
+
+DevicePixels::DevicePixels (juce::Graphics& g) noexcept
+{
+    if (auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
+    {
+        auto& current = RendererState::of (*renderer);
+
+        if (current.transform.isRotated || current.image.isNull())
+            return;
+
+        if (auto* list = dynamic_cast<const RectangleListClip*> (current.clip.get()))
+        {
+            state = &current;
+            clip = &list->clip;
+        }
+    }
+}
+
+juce::Image& DevicePixels::getImage() const noexcept
+{
+    jassert (isValid());
+    return state->image;
+}
+
+juce::Rectangle<float> DevicePixels::toDevice (juce::Rectangle<float> area) const noexcept
+{
+    jassert (isValid());
+    const auto& transform = state->transform;
+    return transform.isOnlyTranslated ? transform.translated (area) : transform.transformed (area);
+}
+
+bool DevicePixels::copyOpaqueImage (const juce::Image& source, const juce::AffineTransform& placement) const
+{
+    jassert (isValid());
+    const auto t = state->transform.getTransformWith (placement);
+    constexpr auto tolerance = 0.002f;
+
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
+           && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance))
+        return false;
+
+    // The renderer's own test for a plain blit, and its rounding of the offset.
+    auto tx = (int) (t.getTranslationX() * 256.0f);
+    auto ty = (int) (t.getTranslationY() * 256.0f);
+
+    if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+
+    tx = (tx + 128) >> 8;
+    ty = (ty + 128) >> 8;
+
+    const auto destFormat = state->image.getFormat();
+    const auto sourceFormat = source.getFormat();
+    const bool sameFormat = destFormat == sourceFormat && (destFormat == juce::Image::ARGB || destFormat == juce::Image::RGB);
+
+    if (! sameFormat && ! (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB))
+        return false;
+
+    const auto area = juce::Rectangle<int> (tx, ty, source.getWidth(), source.getHeight()).getIntersection (state->image.getBounds());
+
+    if (area.isEmpty())
+        return true;
+
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
+
+    for (auto part : *clip)
+    {
+        part = part.getIntersection (area);
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* dest = to.getPixelPointer (part.getX(), y);
+            const auto* src = from.getPixelPointer (part.getX() - tx, y - ty);
+
+            if (sameFormat)
+                std::memcpy (dest, src, (size_t) (part.getWidth() * from.pixelStride));
+            else
+                expandRow (dest, src, part.getWidth());
+        }
+    }
+
+    return true;
+}
