@@ -33,13 +33,46 @@ namespace
         return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
+    /** The picture in another format, every pixel converted on its own. JUCE's
+        conversion from RGB to ARGB draws into memory it has not cleared, and
+        the first pixel of every row comes out of what that memory held, so
+        that a comparison could fail or pass by chance. */
+    juce::Image converted (const juce::Image& image, juce::Image::PixelFormat format)
+    {
+        if (image.getFormat() == format)
+            return image;
+
+        jassert ((format == juce::Image::ARGB || format == juce::Image::RGB)
+                 && (image.getFormat() == juce::Image::ARGB || image.getFormat() == juce::Image::RGB));
+
+        juce::Image result (format, image.getWidth(), image.getHeight(), false);
+        const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (result, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto* source = from.getPixelPointer (x, y);
+                auto* dest = to.getPixelPointer (x, y);
+
+                if (format == juce::Image::ARGB)
+                    reinterpret_cast<juce::PixelARGB*> (dest)->set (*reinterpret_cast<const juce::PixelRGB*> (source));
+                else
+                    reinterpret_cast<juce::PixelRGB*> (dest)->set (*reinterpret_cast<const juce::PixelARGB*> (source));
+            }
+        }
+
+        return result;
+    }
+
     /** Antialiasing may round a little differently where the drawing is done
         another way: at most 2 in any channel on all but one pixel in a
         thousand, and never more than 16. */
     ::testing::AssertionResult matchesPicture (const juce::Image& rendered, const juce::Image& expected, const juce::String& name)
     {
-        const auto reference = expected.convertedToFormat (juce::Image::ARGB);
-        const auto actual = rendered.convertedToFormat (juce::Image::ARGB);
+        const auto reference = converted (expected, juce::Image::ARGB);
+        const auto actual = converted (rendered, juce::Image::ARGB);
 
         if (reference.getBounds() != actual.getBounds())
             return ::testing::AssertionFailure() << name << ": " << actual.getWidth() << " x " << actual.getHeight()
@@ -87,7 +120,7 @@ namespace
 
         // Opaque pictures are kept without an alpha channel, which halves nothing
         // but saves a quarter.
-        const auto stored = rendered.getFormat() == juce::Image::RGB ? rendered : rendered.convertedToFormat (juce::Image::ARGB);
+        const auto stored = rendered.getFormat() == juce::Image::RGB ? rendered : converted (rendered, juce::Image::ARGB);
 
         if (writingReferences())
         {
@@ -218,7 +251,7 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
     ReferenceEditor reference (GetParam().width, ! light);
     reference.tick (20);
 
-    auto window = reference.paintWhole().convertedToFormat (juce::Image::ARGB);
+    auto window = converted (reference.paintWhole(), juce::Image::ARGB);
     auto& dirty = DirtyAreas::installOn (*reference.editor);
 
     click (reference.editor->getZavaContent().header.themeToggle);
@@ -230,7 +263,7 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
         dirty.paintInto (window);
     }
 
-    EXPECT_TRUE (matchesReference (window.convertedToFormat (juce::Image::RGB), ReferenceEditor::name (GetParam().width, light)));
+    EXPECT_TRUE (matchesReference (converted (window, juce::Image::RGB), ReferenceEditor::name (GetParam().width, light)));
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true }, EditorCase { 1100, false }, EditorCase { 1100, true }, EditorCase { 1760, false }, EditorCase { 1760, true }), editorCaseName);
@@ -242,7 +275,7 @@ TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveB
     ReferenceEditor reference (1100, false);
     reference.tick (historyTicks);
 
-    auto window = reference.paintWhole().convertedToFormat (juce::Image::ARGB);
+    auto window = converted (reference.paintWhole(), juce::Image::ARGB);
     auto& dirty = DirtyAreas::installOn (*reference.editor);
 
     // A range held for two ticks lets the curve's rows narrow; the next one
