@@ -4,6 +4,14 @@
 
 #include <algorithm>
 
+// The pixel loop that blends a column is built for the widest vectors the
+// processor has, and the one it has is picked when the program loads.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define VAV_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VAV_WIDEST_VECTORS
+#endif
+
 namespace
 {
     using Raster = juce::RenderingHelpers::FloatRectangleRasterisingInfo;
@@ -36,11 +44,19 @@ namespace
         int numBands = 0;
         int middle = -1; // the band of rows the rectangle covers fully
 
+        void clear() noexcept
+        {
+            numBands = 0;
+            middle = -1;
+        }
+
         Band& addBand (int top, int bottom) noexcept
         {
             auto& band = bands[numBands++];
             band.top = top;
             band.bottom = bottom;
+            band.numRuns = 0;
+            band.fullRun = -1;
             return band;
         }
 
@@ -56,14 +72,14 @@ namespace
         }
     };
 
-    Plan makePlan (const Raster& f, juce::Rectangle<int> clip) noexcept
+    void makePlan (Plan& plan, const Raster& f, juce::Rectangle<int> clip) noexcept
     {
-        Plan plan;
+        plan.clear();
         const auto clipLeft = clip.getX(), clipRight = clip.getRight();
         const auto clipTop = clip.getY(), clipBottom = clip.getBottom();
 
         if (! (f.totalBottom > clipTop && f.totalTop < clipBottom && f.totalRight > clipLeft && f.totalLeft < clipRight))
-            return plan;
+            return;
 
         const auto y1 = juce::jmax (clipTop, f.top);
         const auto y2 = juce::jmin (f.bottom, clipBottom);
@@ -84,7 +100,7 @@ namespace
             if (f.bottomAlpha != 0 && f.bottom < clipBottom)
                 plan.addBand (f.bottom, f.bottom + 1).add (f.left, 1, f.bottomAlpha, true);
 
-            return plan;
+            return;
         }
 
         const auto clippedLeft = juce::jmax (f.left, clipLeft);
@@ -131,8 +147,6 @@ namespace
 
         if (f.bottomAlpha != 0 && f.bottom < clipBottom)
             addEdgeRow (f.bottom, f.bottomAlpha, f.getBottomLeftCornerAlpha(), f.getBottomRightCornerAlpha());
-
-        return plan;
     }
 
     /** The colour a run blends with. Each step of the renderer's solid filler
@@ -263,7 +277,7 @@ namespace
                     p[x].blend (colour);
         }
 
-        static void blendColumn (PixelType* p, int stride, int numRows, const juce::PixelARGB colour) noexcept
+        VAV_WIDEST_VECTORS static void blendColumn (PixelType* p, int stride, int numRows, const juce::PixelARGB colour) noexcept
         {
             for (int y = 0; y < numRows; ++y)
                 juce::addBytesToPointer (p, y * stride)->blend (colour);
@@ -278,40 +292,54 @@ namespace
         const ColumnPainter<PixelType> painter (data);
 
         // The bars as the renderer places them.
-        auto plan = [&target] (const juce::Rectangle<float>& bar, juce::Rectangle<int> area)
-        { return makePlan (Raster (target.toDevice (bar)), area); };
+        auto plan = [&target] (Plan& dest, bool hasBar, const juce::Rectangle<float>& bar, juce::Rectangle<int> area)
+        {
+            if (hasBar)
+                makePlan (dest, Raster (target.toDevice (bar)), area);
+            else
+                dest.clear();
+        };
+
+        // Parts of the clip that no bar reaches are passed over whole.
+        juce::Rectangle<float> reach;
+
+        for (const auto& column : columns)
+            for (auto [has, bar] : { std::pair (column.hasUnder, column.under), std::pair (column.hasOver, column.over) })
+                if (has)
+                    reach = reach.isEmpty() ? target.toDevice (bar) : reach.getUnion (target.toDevice (bar));
 
         for (const auto& area : target.getClip())
         {
-            Plan nextUnder;
-            bool nextUnderPlanned = false;
+            if (! area.intersects (reach.getSmallestIntegerContainer()))
+                continue;
+
+            // Each column's lower bar is planned one column ahead.
+            Plan lowerPlans[2], over;
+            auto* under = lowerPlans;
+            auto* nextUnder = lowerPlans + 1;
+            plan (*under, ! columns.empty() && columns[0].hasUnder, columns.empty() ? juce::Rectangle<float>() : columns[0].under, area);
 
             for (size_t i = 0; i < columns.size(); ++i)
             {
                 const auto& column = columns[i];
-                const auto under = nextUnderPlanned ? nextUnder : column.hasUnder ? plan (column.under, area) : Plan();
-                const auto over = column.hasOver ? plan (column.over, area) : Plan();
+                plan (over, column.hasOver, column.over, area);
                 const auto underColour = column.underColour.getPixelARGB();
                 const auto overColour = column.overColour.getPixelARGB();
 
                 // What the next column's opaque bar will set, whatever lies there.
                 juce::Rectangle<int> leftToNext;
-                nextUnderPlanned = i + 1 < columns.size() && columns[i + 1].hasUnder;
+                const bool hasNext = i + 1 < columns.size();
+                plan (*nextUnder, hasNext && columns[i + 1].hasUnder, hasNext ? columns[i + 1].under : juce::Rectangle<float>(), area);
 
-                if (nextUnderPlanned)
-                {
-                    nextUnder = plan (columns[i + 1].under, area);
-
-                    if (columns[i + 1].underColour.isOpaque())
-                        leftToNext = nextUnder.fullArea();
-                }
+                if (hasNext && columns[i + 1].underColour.isOpaque())
+                    leftToNext = nextUnder->fullArea();
 
                 // Where both bars cover pixels fully, what they leave there
                 // does not depend on what was beneath.
                 juce::Rectangle<int> mixedArea;
                 PixelType mixed;
                 mixed.set (underColour);
-                const auto underFull = under.fullArea(), overFull = over.fullArea();
+                const auto underFull = under->fullArea(), overFull = over.fullArea();
 
                 if (column.underColour.isOpaque() && ! underFull.isEmpty() && ! overFull.isEmpty()
                     && underFull.getX() == overFull.getX() && underFull.getWidth() == overFull.getWidth())
@@ -324,8 +352,9 @@ namespace
                         mixed.blend (overColour);
                 }
 
-                painter.paint (under, underColour, false, mixedArea, mixed, leftToNext);
+                painter.paint (*under, underColour, false, mixedArea, mixed, leftToNext);
                 painter.paint (over, overColour, true, mixedArea, mixed, leftToNext);
+                std::swap (under, nextUnder);
             }
         }
     }
