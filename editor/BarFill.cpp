@@ -308,8 +308,14 @@ namespace
                 if (has)
                     reach = reach.isEmpty() ? target.toDevice (bar) : reach.getUnion (target.toDevice (bar));
 
-        for (const auto& area : target.getClip())
+        const auto imageBounds = target.getImage().getBounds();
+
+        for (const auto& clipArea : target.getClip())
         {
+            // A renderer made with a clip beyond its image would write past
+            // it; these writes stay inside.
+            const auto area = clipArea.getIntersection (imageBounds);
+
             if (! area.intersects (reach.getSmallestIntegerContainer()))
                 continue;
 
