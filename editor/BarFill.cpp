@@ -289,6 +289,9 @@ namespace
     template <typename PixelType, typename Columns>
     void paintColumns (juce::Image::BitmapData& data, const Columns& columns, const DevicePixels& target)
     {
+        if (columns.empty())
+            return;
+
         const ColumnPainter<PixelType> painter (data);
 
         // The bars as the renderer places them.
@@ -323,7 +326,7 @@ namespace
             Plan lowerPlans[2], over;
             auto* under = lowerPlans;
             auto* nextUnder = lowerPlans + 1;
-            plan (*under, ! columns.empty() && columns[0].hasUnder, columns.empty() ? juce::Rectangle<float>() : columns[0].under, area);
+            plan (*under, columns[0].hasUnder, columns[0].under, area);
 
             for (size_t i = 0; i < columns.size(); ++i)
             {

@@ -64,13 +64,11 @@ bool DevicePixels::copyOpaqueImage (const juce::Image& source, const juce::Affin
 {
     jassert (isValid());
     const auto t = state->transform.getTransformWith (placement);
-    constexpr auto tolerance = 0.002f;
-
-    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
-           && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance))
-        return false;
 
     // The renderer's own test for a plain blit, and its rounding of the offset.
+    if (! SoftwareState::isOnlyTranslationAllowingError (t, 0.002f))
+        return false;
+
     auto tx = (int) (t.getTranslationX() * 256.0f);
     auto ty = (int) (t.getTranslationY() * 256.0f);
 
