@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#if VAV_RENDERER_FAST_PATHS
 namespace
 {
     using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -29,9 +30,11 @@ namespace
         }
     }
 }
+#endif
 
 DevicePixels::DevicePixels (juce::Graphics& g) noexcept
 {
+   #if VAV_RENDERER_FAST_PATHS
     if (auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
     {
         auto& current = RendererState::of (*renderer);
@@ -45,6 +48,9 @@ DevicePixels::DevicePixels (juce::Graphics& g) noexcept
             clip = &list->clip;
         }
     }
+   #else
+    juce::ignoreUnused (g);
+   #endif
 }
 
 juce::Image& DevicePixels::getImage() const noexcept
@@ -63,6 +69,11 @@ juce::Rectangle<float> DevicePixels::toDevice (juce::Rectangle<float> area) cons
 bool DevicePixels::copyOpaqueImage (const juce::Image& source, const juce::AffineTransform& placement) const
 {
     jassert (isValid());
+
+   #if ! VAV_RENDERER_FAST_PATHS
+    juce::ignoreUnused (source, placement);
+    return false;
+   #else
     const auto t = state->transform.getTransformWith (placement);
 
     // The renderer's own test for a plain blit, and its rounding of the offset.
@@ -110,4 +121,5 @@ bool DevicePixels::copyOpaqueImage (const juce::Image& source, const juce::Affin
     }
 
     return true;
+   #endif
 }

@@ -2,6 +2,11 @@
 
 #include <JuceHeader.h>
 
+/** The JUCE versions whose software renderer the direct pixel paths below, and
+    the drawing built on them, were checked against byte for byte. They read the
+    renderer's private state, so any other version draws through Graphics alone. */
+#define VAV_RENDERER_FAST_PATHS (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5)
+
 /** Where a paint through JUCE's software renderer lands: the image, the
     renderer's transform from the component's coordinates to that image's
     pixels, and the clip as whole rectangles of those pixels.

@@ -62,8 +62,8 @@ bool ZudezFader::showValues (float gainDb, float rangeDb)
     repaint (column.getSmallestIntegerContainer());
 
     // The number is centred: the wider of the old and the new text goes.
-    const auto numberWidth = juce::jmax (valueFont.getStringWidthFloat (formatFaderValue (oldGainDb)),
-                                         valueFont.getStringWidthFloat (formatFaderValue (gainDb)));
+    const auto numberWidth = juce::jmax (vav::measureTextWidth (valueFont, formatFaderValue (oldGainDb)),
+                                         vav::measureTextWidth (valueFont, formatFaderValue (gainDb)));
     const auto numberArea = valueArea().withSizeKeepingCentre (numberWidth + 8.0f, valueArea().getHeight() + 4.0f);
     repaint (numberArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
     return true;

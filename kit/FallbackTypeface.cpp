@@ -1,5 +1,7 @@
 #include "FallbackTypeface.h"
 
+#if VAV_OWN_FONT_FALLBACK
+
 namespace vav
 {
     bool faceHasGlyph (juce::Typeface& face, juce::juce_wchar character)
@@ -189,3 +191,4 @@ namespace vav
         return face->getEdgeTableForGlyph (glyph, transform, fontHeight);
     }
 }
+#endif

@@ -6,6 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+/** JUCE 8's fonts find a face of their own for a character that their typeface
+    lacks; JUCE 7's draw the missing-glyph box, so there the kit brings its own. */
+#define VAV_OWN_FONT_FALLBACK (JUCE_MAJOR_VERSION < 8)
+
+#if VAV_OWN_FONT_FALLBACK
 namespace vav
 {
     /** True when the face draws a glyph of its own for the character rather than its
@@ -79,3 +84,4 @@ namespace vav
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FallbackTypeface)
     };
 }
+#endif

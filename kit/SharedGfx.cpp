@@ -10,6 +10,7 @@ namespace vav
 {
     JUCE_IMPLEMENT_SINGLETON (SharedGfx)
 
+   #if VAV_OWN_FONT_FALLBACK
     namespace
     {
         /** The weight that a style name stands for, or -1 for slanted and narrowed
@@ -113,6 +114,14 @@ namespace vav
         medium = makeFamilyFace (VavBinaryData::PoppinsMedium_ttf, VavBinaryData::PoppinsMedium_ttfSize, 500, fallbacks);
         bold = makeFamilyFace (VavBinaryData::PoppinsBold_ttf, VavBinaryData::PoppinsBold_ttfSize, 700, fallbacks);
     }
+   #else
+    SharedGfx::SharedGfx()
+        : regular (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsRegular_ttf, (size_t) VavBinaryData::PoppinsRegular_ttfSize)),
+          medium (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsMedium_ttf, (size_t) VavBinaryData::PoppinsMedium_ttfSize)),
+          bold (juce::Typeface::createSystemTypefaceFor (VavBinaryData::PoppinsBold_ttf, (size_t) VavBinaryData::PoppinsBold_ttfSize))
+    {
+    }
+   #endif
 
     SharedGfx::~SharedGfx()
     {
@@ -180,9 +189,14 @@ namespace vav
         else
             typeface = gfx->regular;
 
+       #if VAV_OWN_FONT_FALLBACK
         return juce::Font (typeface).withHeight (height);
+       #else
+        return juce::Font (juce::FontOptions (typeface).withHeight (height));
+       #endif
     }
 
+   #if VAV_OWN_FONT_FALLBACK
     bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character)
     {
         auto typeface = font.getTypefacePtr();
@@ -210,6 +224,21 @@ namespace vav
 
         return juce::Font (face).withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale());
     }
+   #else
+    bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character)
+    {
+        // The face that JUCE's own layout sets the character in.
+        const auto face = fontForCharacter (font, character).getTypefacePtr();
+
+        return face != nullptr
+            && (juce::CharacterFunctions::isWhitespace (character) || face->getNominalGlyphForCodepoint (character).has_value());
+    }
+
+    juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character)
+    {
+        return font.findSuitableFontForText (juce::String::charToString (character));
+    }
+   #endif
 
     namespace
     {

@@ -16,10 +16,11 @@ namespace vav
 
     /** The product family's embedded typefaces and the maker's logo, once per process.
 
-        The three Poppins faces are FallbackTypefaces: a character that Poppins lacks
-        comes from DejaVu Sans in the nearest weight, then from Droid Sans Fallback
-        (other installed faces on Windows), so no text in the family's fonts shows the
-        missing-glyph box where the system has the character.
+        A character that Poppins lacks is drawn in an installed face that has it, so no
+        text in the family's fonts shows the missing-glyph box where the system has the
+        character. JUCE 8 finds that face itself; on JUCE 7 the three Poppins faces are
+        FallbackTypefaces, which take it from DejaVu Sans in the nearest weight, then
+        from Droid Sans Fallback (other installed faces on Windows).
     */
     class SharedGfx : public juce::DeletedAtShutdown
     {
