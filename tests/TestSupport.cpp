@@ -181,11 +181,13 @@ void GlyphRecorder::setFill (const juce::FillType& newFill)
     juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
 }
 
+#if JUCE_MAJOR_VERSION < 8 // stop-gap until the glyph tests are made for JUCE 8
 void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t)
 {
     glyphs.push_back ({ glyphNumber, t.getTranslationX(), colour, getFont(), t.getTranslationY() });
     juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
 }
+#endif
 
 juce::StringArray namesInOtherScripts()
 {
@@ -230,7 +232,11 @@ namespace
     juce::Path outlineOf (const GlyphRecorder::Glyph& glyph)
     {
         juce::Path path;
+       #if JUCE_MAJOR_VERSION < 8 // stop-gap until the glyph tests are made for JUCE 8
         glyph.font.getTypefacePtr()->getOutlineForGlyph (glyph.number, path);
+       #else
+        glyph.font.getTypefacePtr()->getOutlineForGlyph (juce::TypefaceMetricsKind::legacy, glyph.number, path);
+       #endif
         path.applyTransform (juce::AffineTransform::scale (glyph.font.getHeight() * glyph.font.getHorizontalScale(),
                                                            glyph.font.getHeight())
                                  .translated (glyph.x, glyph.baseline));

@@ -157,7 +157,9 @@ public:
     using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
 
     void setFill (const juce::FillType& newFill) override;
+   #if JUCE_MAJOR_VERSION < 8 // stop-gap until the glyph tests are made for JUCE 8
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override;
+   #endif
 
     std::vector<Glyph> glyphs;
 
