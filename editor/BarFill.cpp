@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#if VAV_RENDERER_FAST_PATHS
 // The pixel loop that blends a column is built for the widest vectors the
 // processor has, and the one it has is picked when the program loads.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
@@ -368,6 +369,7 @@ namespace
         }
     }
 }
+#endif
 
 void BarFill::addColumn (const juce::Rectangle<float>* under, juce::Colour underColour,
                          const juce::Rectangle<float>* over, juce::Colour overColour)
@@ -380,6 +382,11 @@ void BarFill::addColumn (const juce::Rectangle<float>* under, juce::Colour under
     column.underColour = underColour;
     column.overColour = overColour;
     columns.push_back (column);
+
+    // JUCE versions differ in what they fill for a rectangle of negative size.
+    for (const auto* bar : { under, over })
+        if (bar != nullptr && (bar->getWidth() < 0.0f || bar->getHeight() < 0.0f))
+            hasNegativeBar = true;
 }
 
 void BarFill::draw (juce::Graphics& g) const
@@ -405,9 +412,13 @@ void BarFill::draw (juce::Graphics& g) const
 
 bool BarFill::drawIntoPixels (juce::Graphics& g) const
 {
+   #if ! VAV_RENDERER_FAST_PATHS
+    juce::ignoreUnused (g);
+    return false;
+   #else
     const DevicePixels target (g);
 
-    if (! target.isValid())
+    if (! target.isValid() || hasNegativeBar)
         return false;
 
     juce::Image::BitmapData data (target.getImage(), juce::Image::BitmapData::readWrite);
@@ -420,4 +431,5 @@ bool BarFill::drawIntoPixels (juce::Graphics& g) const
         return false;
 
     return true;
+   #endif
 }

@@ -21,7 +21,12 @@
 class BarFill
 {
 public:
-    void clear() noexcept { columns.clear(); }
+    void clear() noexcept
+    {
+        columns.clear();
+        hasNegativeBar = false;
+    }
+
     void reserve (size_t numColumns) { columns.reserve (numColumns); }
 
     /** The next column: either bar may be left out. */
@@ -41,4 +46,5 @@ private:
     bool drawIntoPixels (juce::Graphics& g) const;
 
     std::vector<Column> columns;
+    bool hasNegativeBar = false;
 };

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
-#if VAV_RENDERER_FAST_PATHS
 namespace
 {
+    bool graphicsOnly = false;
+
+   #if VAV_RENDERER_FAST_PATHS
     using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using RectangleListClip = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
+    using RectangleListClip = SoftwareState::RectangleListRegionType;
 
     // The renderer keeps its state stack to itself and its subclasses. A
     // pointer to that member, formed in a subclass, reads it on any renderer
@@ -29,12 +31,25 @@ namespace
             source += 3;
         }
     }
+   #endif
 }
-#endif
+
+DevicePixels::ScopedGraphicsOnly::ScopedGraphicsOnly() noexcept : previous (graphicsOnly)
+{
+    graphicsOnly = true;
+}
+
+DevicePixels::ScopedGraphicsOnly::~ScopedGraphicsOnly() noexcept
+{
+    graphicsOnly = previous;
+}
 
 DevicePixels::DevicePixels (juce::Graphics& g) noexcept
 {
    #if VAV_RENDERER_FAST_PATHS
+    if (graphicsOnly)
+        return;
+
     if (auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
     {
         auto& current = RendererState::of (*renderer);
@@ -56,14 +71,25 @@ DevicePixels::DevicePixels (juce::Graphics& g) noexcept
 juce::Image& DevicePixels::getImage() const noexcept
 {
     jassert (isValid());
+
+   #if VAV_RENDERER_FAST_PATHS
     return state->image;
+   #else
+    static juce::Image none;
+    return none;
+   #endif
 }
 
 juce::Rectangle<float> DevicePixels::toDevice (juce::Rectangle<float> area) const noexcept
 {
     jassert (isValid());
+
+   #if VAV_RENDERER_FAST_PATHS
     const auto& transform = state->transform;
     return transform.isOnlyTranslated ? transform.translated (area) : transform.transformed (area);
+   #else
+    return area;
+   #endif
 }
 
 bool DevicePixels::copyOpaqueImage (const juce::Image& source, const juce::AffineTransform& placement) const

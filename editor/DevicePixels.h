@@ -4,7 +4,8 @@
 
 /** The JUCE versions whose software renderer the direct pixel paths below, and
     the drawing built on them, were checked against byte for byte. They read the
-    renderer's private state, so any other version draws through Graphics alone. */
+    renderer's private state, so any other version draws through Graphics alone,
+    and none of that state is even named there. */
 #define VAV_RENDERER_FAST_PATHS (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5)
 
 /** Where a paint through JUCE's software renderer lands: the image, the
@@ -25,7 +26,7 @@ class DevicePixels
 public:
     explicit DevicePixels (juce::Graphics& g) noexcept;
 
-    bool isValid() const noexcept { return state != nullptr; }
+    bool isValid() const noexcept { return clip != nullptr; }
 
     juce::Image& getImage() const noexcept;
 
@@ -41,7 +42,24 @@ public:
         drawn nothing, where it does not. */
     bool copyOpaqueImage (const juce::Image& source, const juce::AffineTransform& placement) const;
 
+    /** While one of these exists, no DevicePixels is valid, so that everything
+        is drawn through Graphics as on a JUCE version the direct paths do not
+        know. For tests, which compare the two; message thread only. */
+    class ScopedGraphicsOnly
+    {
+    public:
+        ScopedGraphicsOnly() noexcept;
+        ~ScopedGraphicsOnly() noexcept;
+
+    private:
+        const bool previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedGraphicsOnly)
+    };
+
 private:
+   #if VAV_RENDERER_FAST_PATHS
     juce::RenderingHelpers::SoftwareRendererSavedState* state = nullptr;
+   #endif
     const juce::RectangleList<int>* clip = nullptr;
 };

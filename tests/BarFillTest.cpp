@@ -20,9 +20,17 @@ namespace
 
         std::vector<Column> columns;
 
+        /** What becomes of one bar in ten. */
+        enum class Missing
+        {
+            leftOut,
+            noHeight,
+            negativeHeight
+        };
+
         /** Columns stepping across like the history's, overlapping a little,
             of random heights (some missing, some under a pixel). */
-        static Bars random (int seed, float step, float width, juce::Colour underColour, juce::uint8 overAlpha)
+        static Bars random (int seed, float step, float width, juce::Colour underColour, juce::uint8 overAlpha, Missing missing = Missing::leftOut)
         {
             juce::Random random (seed);
             Bars bars;
@@ -30,15 +38,20 @@ namespace
             for (int i = 0; i < 60; ++i)
             {
                 const auto x = 3.3f + (float) i * step;
-                auto height = [&random]
+                auto height = [&random, missing]
                 {
                     const auto pick = random.nextInt (10);
-                    return pick == 0 ? 0.0f : pick == 1 ? random.nextFloat() : random.nextFloat() * 40.0f;
+
+                    if (pick == 0)
+                        return missing == Missing::negativeHeight ? -random.nextFloat() * 10.0f : 0.0f;
+
+                    return pick == 1 ? random.nextFloat() : random.nextFloat() * 40.0f;
                 };
+                const bool keepsMissing = missing != Missing::leftOut;
                 const auto underHalf = height(), overHalf = height();
                 const auto overColour = juce::Colour::fromHSV (random.nextFloat(), 0.7f, 0.9f, 1.0f).withAlpha (overAlpha);
 
-                bars.columns.push_back ({ underHalf > 0.0f, overHalf > 0.0f,
+                bars.columns.push_back ({ keepsMissing || underHalf > 0.0f, keepsMissing || overHalf > 0.0f,
                                           { x, 45.0f - underHalf, width, 2.0f * underHalf },
                                           { x, 45.0f - overHalf, width, 2.0f * overHalf },
                                           underColour, overColour });
@@ -115,6 +128,7 @@ TEST (BarFillTest, FillsEveryPixelExactlyAsFillingTheRectanglesInTurn)
         juce::Colour underColour;
         juce::uint8 overAlpha;
         bool threeAreas;
+        Bars::Missing missing = Bars::Missing::leftOut;
     };
 
     const juce::Colour opaque (0xffc3cad6);
@@ -129,13 +143,17 @@ TEST (BarFillTest, FillsEveryPixelExactlyAsFillingTheRectanglesInTurn)
         { "translucent lower bars", juce::Image::ARGB, 1.6f, { 0, 0 }, 2.23f, 2.83f, opaque.withAlpha ((juce::uint8) 200), 235, false },
         { "wide bars", juce::Image::ARGB, 1.2f, { 0, 0 }, 3.0f, 9.5f, opaque, 128, false },
         { "one pixel wide", juce::Image::ARGB, 1.0f, { 0, 0 }, 3.0f, 1.0f, opaque, 235, false },
+        { "bars of no width", juce::Image::ARGB, 1.6f, { 0, 0 }, 2.23f, 0.0f, opaque, 235, false },
+        { "bars of no height", juce::Image::ARGB, 1.6f, { 0, 0 }, 2.23f, 2.83f, opaque, 235, false, Bars::Missing::noHeight },
+        { "bars of negative height", juce::Image::ARGB, 1.6f, { 0, 0 }, 2.23f, 2.83f, opaque, 235, false, Bars::Missing::negativeHeight },
+        { "bars of negative height, unscaled", juce::Image::ARGB, 1.0f, { 0, 0 }, 2.23f, 2.83f, opaque, 235, false, Bars::Missing::negativeHeight },
     };
 
     for (const auto& c : cases)
     {
         for (int seed = 1; seed <= 3; ++seed)
         {
-            const auto bars = Bars::random (seed, c.step, c.width, c.underColour, c.overAlpha);
+            const auto bars = Bars::random (seed, c.step, c.width, c.underColour, c.overAlpha, c.missing);
             BarFill fill;
             bars.addTo (fill);
 

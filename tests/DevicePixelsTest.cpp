@@ -64,6 +64,9 @@ namespace
 
 TEST (DevicePixelsTest, CopiesAnOpaqueImageExactlyAsTheRendererDraws)
 {
+    if (! VAV_RENDERER_FAST_PATHS)
+        GTEST_SKIP() << "no direct paths into this JUCE's renderer";
+
     struct Case
     {
         juce::Image::PixelFormat dest, source;
@@ -105,6 +108,9 @@ TEST (DevicePixelsTest, CopiesAnOpaqueImageExactlyAsTheRendererDraws)
 
 TEST (DevicePixelsTest, LeavesToTheRendererWhatItCannotDoExactly)
 {
+    if (! VAV_RENDERER_FAST_PATHS)
+        GTEST_SKIP() << "no direct paths into this JUCE's renderer";
+
     const auto background = noise (juce::Image::ARGB, 64, 48, 3, false);
     const auto source = noise (juce::Image::RGB, 40, 40, 4, true);
 
@@ -136,8 +142,24 @@ TEST (DevicePixelsTest, LeavesToTheRendererWhatItCannotDoExactly)
                    g.addTransform (juce::AffineTransform::rotation (0.3f));
                    EXPECT_FALSE (DevicePixels (g).isValid());
                });
+}
 
+TEST (DevicePixelsTest, FoundOnlyWhereTheDirectPathsAreCompiledAndNotSwitchedOff)
+{
     juce::Image picture (juce::Image::ARGB, 10, 10, true);
     juce::Graphics g (picture);
-    EXPECT_TRUE (DevicePixels (g).isValid());
+    EXPECT_EQ (DevicePixels (g).isValid(), (bool) VAV_RENDERER_FAST_PATHS);
+
+    {
+        const DevicePixels::ScopedGraphicsOnly graphicsOnly;
+        EXPECT_FALSE (DevicePixels (g).isValid());
+
+        {
+            const DevicePixels::ScopedGraphicsOnly nested;
+        }
+
+        EXPECT_FALSE (DevicePixels (g).isValid());
+    }
+
+    EXPECT_EQ (DevicePixels (g).isValid(), (bool) VAV_RENDERER_FAST_PATHS);
 }

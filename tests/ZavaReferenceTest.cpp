@@ -1,6 +1,7 @@
 #include "DirtyAreas.h"
 #include "TestSupport.h"
 
+#include "editor/DevicePixels.h"
 #include "editor/ZavaEditor.h"
 #include "kit/Meter.h"
 #include "kit/Theme.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 // The editor's rendering compared with pictures kept in tests/references. Run
 // with VAV_WRITE_REFERENCES=1 to write the pictures from the rendering instead
@@ -15,9 +17,16 @@
 
 namespace
 {
+    /** JUCE 8 sets text with metrics and shaping of its own, so every JUCE
+        after 7 keeps its pictures in a folder named after its major version. */
     juce::File referenceFile (const juce::String& name)
     {
-        return juce::File (__FILE__).getSiblingFile ("references").getChildFile (name + ".png");
+        auto folder = juce::File (__FILE__).getSiblingFile ("references");
+
+        if (JUCE_MAJOR_VERSION != 7)
+            folder = folder.getChildFile ("juce" + juce::String (JUCE_MAJOR_VERSION));
+
+        return folder.getChildFile (name + ".png");
     }
 
     bool writingReferences()
@@ -220,6 +229,7 @@ namespace
     {
         int width;
         bool light;
+        bool graphicsOnly = false; // the renderer's pixels left alone, as on a JUCE the direct paths do not know
     };
 
     std::string editorCaseName (const ::testing::TestParamInfo<EditorCase>& info)
@@ -229,6 +239,19 @@ namespace
 
     class ZavaReferenceEditorTest : public ::testing::TestWithParam<EditorCase>
     {
+    protected:
+        void SetUp() override
+        {
+            if (! GetParam().graphicsOnly)
+                return;
+
+            if (writingReferences())
+                GTEST_SKIP() << "the pictures are written from the usual drawing";
+
+            graphicsOnly.emplace();
+        }
+
+        std::optional<DevicePixels::ScopedGraphicsOnly> graphicsOnly;
     };
 }
 
@@ -267,6 +290,11 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true }, EditorCase { 1100, false }, EditorCase { 1100, true }, EditorCase { 1760, false }, EditorCase { 1760, true }), editorCaseName);
+
+// Where the renderer's pixels are out of reach (on a JUCE whose renderer the
+// direct paths were not checked on, or in another renderer), everything is
+// drawn through Graphics, and the same pictures must come out.
+INSTANTIATE_TEST_SUITE_P (ThroughGraphicsOnly, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false, true }, EditorCase { 660, true, true }, EditorCase { 1100, false, true }, EditorCase { 1100, true, true }, EditorCase { 1760, false, true }, EditorCase { 1760, true, true }), editorCaseName);
 
 TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveBehind)
 {
