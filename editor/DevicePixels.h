@@ -6,7 +6,8 @@
     the drawing built on them, were checked against byte for byte. They read the
     renderer's private state, so any other version draws through Graphics alone,
     and none of that state is even named there. */
-#define VAV_RENDERER_FAST_PATHS (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5)
+#define VAV_RENDERER_FAST_PATHS ((JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5) \
+                                 || (JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 12))
 
 /** Where a paint through JUCE's software renderer lands: the image, the
     renderer's transform from the component's coordinates to that image's
