@@ -537,7 +537,7 @@ TEST (SharedGfxFallback, SymbolsMissingFromTheFamilyAreNotDrawnAsBoxes)
     // The arrow of the screen's hint and the triangle of the preset box.
     for (juce::juce_wchar symbol : { (juce::juce_wchar) 0x2192, (juce::juce_wchar) 0x25be })
     {
-        const juce::Font systemFace (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold);
+        const auto systemFace = fontNamed (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold);
 
         if (! vav::hasGlyphFor (systemFace, symbol))
             GTEST_SKIP() << "no face on this machine has U+" << juce::String::toHexString ((int) symbol);
