@@ -514,6 +514,11 @@ TEST (SharedGfxFallback, SymbolsMissingFromTheFamilyAreNotDrawnAsBoxes)
     const auto font = vav::makeFont (24.0f, vav::FontWeights::bold);
     EXPECT_TRUE (vav::hasGlyphFor (font, 'A'));
     EXPECT_TRUE (vav::hasGlyphFor (font, ' '));
+    EXPECT_TRUE (vav::fontForCharacter (font, 'A') == font);
+
+    // What no face has stays with the family's font, which draws its missing-glyph box.
+    EXPECT_FALSE (vav::hasGlyphFor (font, (juce::juce_wchar) 0xf0000));
+    EXPECT_TRUE (vav::fontForCharacter (font, (juce::juce_wchar) 0xf0000) == font);
 
     const auto render = [&font] (juce::juce_wchar character)
     {
