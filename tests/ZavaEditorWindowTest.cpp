@@ -418,6 +418,27 @@ TEST_F (ZavaEditorWindowTest, MenusAndTheSaveDialogDrawInTheEditorsLookInBothThe
     EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
 }
 
+TEST_F (ZavaEditorWindowTest, TheSaveDialogShowsNamesInOtherScripts)
+{
+    for (const auto& name : namesInOtherScripts())
+    {
+        // The dialog proposes the current preset's name.
+        processor.presetManager.currentPresetName = name;
+        const auto dialog = PresetManager::createSavePresetDialog (processor.presetManager.getSaveDialogContent(), editor.get());
+        auto* nameField = dialog->getTextEditor ("name");
+        ASSERT_NE (nameField, nullptr);
+        ASSERT_EQ (nameField->getText(), name);
+
+        EXPECT_TRUE (drawsEveryGlyph ({ nameField->getWidth(), nameField->getHeight() },
+                                      nameField->findColour (juce::TextEditor::textColourId), name,
+                                      [nameField] (juce::Graphics& g, const juce::String& text)
+                                      {
+                                          nameField->setText (text, false);
+                                          nameField->paintEntireComponent (g, false);
+                                      }));
+    }
+}
+
 // The tests below reach freed memory if a menu callback holds the content
 // itself; that shows as a crash, or under valgrind or a sanitizer.
 TEST_F (ZavaEditorWindowTest, ClosingWithTheSettingsMenuOpenIsSafe)
