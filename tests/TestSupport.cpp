@@ -182,8 +182,22 @@ void GlyphRecorder::setFill (const juce::FillType& newFill)
     juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
 }
 
+namespace
+{
+    /** The outline of a glyph of the font, laid at (x, baseline). */
+    juce::Path glyphOutline (const juce::Font& font, int glyphNumber, float x = 0.0f, float baseline = 0.0f)
+    {
+        // A positioned glyph scales the typeface's outline to the font as the renderer does,
+        // in the font's own kind of metrics where the framework has more than one.
+        juce::Path path;
+        juce::PositionedGlyph (font, 0, glyphNumber, x, baseline, 0.0f, false).createPath (path);
+        return path;
+    }
+}
+
 void GlyphRecorder::record (int number, juce::Point<float> position)
 {
+    // The renderer's own state knows where the current coordinates land in the image.
     glyphs.push_back ({ number, position.x, colour, getFont(), position.y, stack->transform.getTransform() });
 }
 
@@ -191,6 +205,7 @@ void GlyphRecorder::record (int number, juce::Point<float> position)
 void GlyphRecorder::drawGlyphs (juce::Span<const uint16_t> glyphNumbers, juce::Span<const juce::Point<float>> positions,
                                 const juce::AffineTransform& t)
 {
+    // White space comes along with the rest; it draws nothing, and JUCE 7 leaves it out.
     for (size_t i = 0; i < glyphNumbers.size(); ++i)
         if (! glyphOutline (getFont(), glyphNumbers[i]).isEmpty())
             record (glyphNumbers[i], positions[i].transformedBy (t));
@@ -204,15 +219,6 @@ void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t)
     juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
 }
 #endif
-
-juce::Path glyphOutline (const juce::Font& font, int glyphNumber, float x, float baseline)
-{
-    // A positioned glyph scales the typeface's outline to the font as the renderer does,
-    // in the font's own kind of metrics where the framework has more than one.
-    juce::Path path;
-    juce::PositionedGlyph (font, 0, glyphNumber, x, baseline, 0.0f, false).createPath (path);
-    return path;
-}
 
 juce::Font fontNamed (const juce::String& family, float height, int styleFlags)
 {

@@ -181,9 +181,6 @@ private:
     juce::Colour colour;
 };
 
-/** The outline of a glyph of the font, laid at (x, baseline). */
-juce::Path glyphOutline (const juce::Font& font, int glyphNumber, float x = 0.0f, float baseline = 0.0f);
-
 /** A font asked for by family name, as JUCE code outside the kit asks for one. */
 juce::Font fontNamed (const juce::String& family, float height, int styleFlags);
 
