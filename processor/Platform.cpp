@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -205,6 +207,29 @@ namespace Platform
     }
    #endif
 
+    namespace
+    {
+        bool isUtf16 (const juce::MemoryBlock& data)
+        {
+            return data.getSize() >= 2
+                   && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data.getData())
+                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data.getData()));
+        }
+
+        /** 8-bit text that is not UTF-8, read as JUCE reads it: as Windows-1252. */
+        juce::String fromWindows1252 (const char* bytes, size_t numBytes)
+        {
+            std::vector<juce::juce_wchar> characters;
+            characters.reserve (numBytes + 1);
+
+            for (size_t i = 0; i < numBytes; ++i)
+                characters.push_back (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) bytes[i]));
+
+            characters.push_back (0);
+            return juce::String (juce::CharPointer_UTF32 (characters.data()));
+        }
+    }
+
     ReadResult readTextFile (const juce::File& file, size_t maxBytes, juce::String& text)
     {
         text = {};
@@ -213,12 +238,72 @@ namespace Platform
 
         if (result == ReadResult::read)
         {
-            // Decoding a file that is nothing but a byte-order mark looks one byte past it.
-            const auto numBytes = (int) data.getSize();
-            data.setSize (data.getSize() + 1, true);
-            text = juce::String::createStringFromData (data.getData(), numBytes);
+            const auto* bytes = static_cast<const char*> (data.getData());
+            const auto markBytes = data.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3u : 0u;
+
+            // JUCE 8 takes whatever follows a lead byte for its continuation and so would
+            // read most 8-bit text as UTF-8 ("\xe9 -" as one character): the choice is made here.
+            if (data.getSize() > 1 && ! isUtf16 (data) && ! isWellFormedUtf8 (bytes + markBytes, data.getSize() - markBytes))
+            {
+                text = fromWindows1252 (bytes + markBytes, data.getSize() - markBytes);
+            }
+            else
+            {
+                // Decoding a file that is nothing but a byte-order mark looks one byte past it.
+                const auto numBytes = (int) data.getSize();
+                data.setSize (data.getSize() + 1, true);
+                text = juce::String::createStringFromData (data.getData(), numBytes);
+            }
         }
 
         return result;
+    }
+
+    bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
+    {
+        const auto* p = reinterpret_cast<const juce::uint8*> (bytes);
+        const auto* const end = p + numBytes;
+
+        while (p < end && *p != 0)
+        {
+            const auto lead = *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            // The lead byte sets the length; the range of the byte after it rules out
+            // overlong forms, surrogates and code points beyond U+10FFFF.
+            int numContinuations = 0;
+            juce::uint8 low = 0x80, high = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)
+                numContinuations = 1;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                numContinuations = 2;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                numContinuations = 3;
+            else
+                return false;
+
+            if (lead == 0xe0)
+                low = 0xa0;
+            else if (lead == 0xed)
+                high = 0x9f;
+            else if (lead == 0xf0)
+                low = 0x90;
+            else if (lead == 0xf4)
+                high = 0x8f;
+
+            if (end - p < numContinuations || *p < low || *p > high)
+                return false;
+
+            for (int i = 1; i < numContinuations; ++i)
+                if ((p[i] & 0xc0) != 0x80)
+                    return false;
+
+            p += numContinuations;
+        }
+
+        return true;
     }
 }
