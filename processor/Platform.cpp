@@ -5,7 +5,10 @@
 #else
  #include <cerrno>
  #include <climits>
+ #include <cstring>
+ #include <dirent.h>
  #include <fcntl.h>
+ #include <string>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -105,6 +108,11 @@ namespace Platform
         // NTFS counts 255 UTF-16 units, never fewer than the UTF-8 bytes of the same name.
         return fallbackMaxFileNameBytes;
     }
+
+    juce::Array<juce::File> findChildEntries (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+    }
    #else
     namespace
     {
@@ -202,6 +210,101 @@ namespace Platform
         errno = 0;
         const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
         return (limit > 0 && limit <= INT_MAX) ? (int) limit : fallbackMaxFileNameBytes;
+    }
+
+    namespace
+    {
+        /** UTF-8 that decodes to Unicode scalar values alone, each in its shortest form,
+            and holds no zero byte. JUCE's own check lets overlong forms and surrogates
+            through, and its decoder reads them as other characters. */
+        bool isStrictUtf8 (const char* text, size_t numBytes)
+        {
+            for (size_t i = 0; i < numBytes;)
+            {
+                const auto lead = (unsigned char) text[i];
+
+                if (lead == 0)
+                    return false;
+
+                if (lead < 0x80)
+                {
+                    ++i;
+                    continue;
+                }
+
+                size_t numContinuations = 0;
+                juce::uint32 code = 0, smallest = 0;
+
+                if (lead >= 0xc2 && lead <= 0xdf)
+                {
+                    numContinuations = 1;
+                    code = lead & 0x1fu;
+                    smallest = 0x80;
+                }
+                else if (lead >= 0xe0 && lead <= 0xef)
+                {
+                    numContinuations = 2;
+                    code = lead & 0x0fu;
+                    smallest = 0x800;
+                }
+                else if (lead >= 0xf0 && lead <= 0xf4)
+                {
+                    numContinuations = 3;
+                    code = lead & 0x07u;
+                    smallest = 0x10000;
+                }
+                else
+                {
+                    return false;
+                }
+
+                if (numBytes - i <= numContinuations)
+                    return false;
+
+                for (size_t k = 1; k <= numContinuations; ++k)
+                {
+                    const auto next = (unsigned char) text[i + k];
+
+                    if ((next & 0xc0) != 0x80)
+                        return false;
+
+                    code = (code << 6) | (next & 0x3fu);
+                }
+
+                if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                    return false;
+
+                i += numContinuations + 1;
+            }
+
+            return true;
+        }
+    }
+
+    juce::Array<juce::File> findChildEntries (const juce::File& folder)
+    {
+        juce::Array<juce::File> entries;
+        auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+        if (dir == nullptr)
+            return entries;
+
+        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            const auto* name = entry->d_name;
+            const auto numBytes = std::strlen (name);
+
+            if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isStrictUtf8 (name, numBytes))
+                continue;
+
+            // As JUCE's iterator names its entries: the path is already whole.
+            entries.add (juce::File::createFileWithoutCheckingPath (parent + juce::String::fromUTF8 (name, (int) numBytes)));
+        }
+
+        ::closedir (dir);
+        return entries;
     }
    #endif
 

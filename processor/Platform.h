@@ -35,4 +35,17 @@ namespace Platform
 
     /** The longest file name, in bytes, that the folder takes; 255 where that is not known. */
     int getMaxFileNameBytes (const juce::File& folder);
+
+    /** The entries directly inside a folder, hidden ones too, without "." and "..";
+        nothing when it cannot be read.
+
+        Outside Windows a name is whatever bytes the file system holds. JUCE's own
+        directory iterator decodes them as UTF-8 without checking them, and a name that
+        is not UTF-8 there overruns the string it builds. The entries are therefore
+        read here, and one whose name is not strictly valid UTF-8 is left out: a
+        juce::String cannot hold that name, so no juce::File could name the entry back
+        to the file system. On Windows the names are UTF-16 and every entry is found.
+    */
+    juce::Array<juce::File> findChildEntries (const juce::File& folder);
+
 }

@@ -25,6 +25,7 @@ namespace
     {
         return ((position % total) + total) % total;
     }
+
 }
 
 juce::File PresetManager::getPresetFolder()
@@ -40,12 +41,14 @@ juce::File PresetManager::getPresetFolder()
 
 juce::Array<juce::File> PresetManager::listUserPresets()
 {
-    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false,
-                                                   juce::String ("*") + presetFileExtension);
+    // Not findChildFiles: a name that is not UTF-8, as an archive from another system
+    // leaves them, makes JUCE's iterator write past the string it builds.
+    auto files = Platform::findChildEntries (getPresetFolder());
 
     // A pipe or a device under a preset's name is no preset, and opening one could
     // hold up the menu or a step.
-    files.removeIf ([] (const juce::File& file) { return ! Platform::isRegularFile (file); });
+    files.removeIf ([] (const juce::File& file)
+                    { return ! file.getFileName().endsWithIgnoreCase (presetFileExtension) || ! Platform::isRegularFile (file); });
 
     FileNameOrder order;
     files.sort (order);

@@ -78,7 +78,8 @@ public:
     /** <Documents>/RAROVUZ/VAV-ZAVA/Presets, created anew whenever it is missing. */
     static juce::File getPresetFolder();
 
-    /** The preset files of the preset folder, sorted by name ignoring case. */
+    /** The preset files of the preset folder, sorted by name ignoring case. A file
+        whose name is not UTF-8 is left out (see Platform::findChildEntries). */
     static juce::Array<juce::File> listUserPresets();
 
     /** Applies a preset file and makes its name current. Returns false, changing
