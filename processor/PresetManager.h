@@ -104,7 +104,8 @@ public:
     bool savePreset (const juce::String& name);
 
     /** The name a preset is saved under: name trimmed, without the characters that
-        file names may not hold, and cut between characters so that its file and the
+        file names may not hold nor the code points that are no characters (beyond
+        U+10FFFF, surrogates), and cut between characters so that its file and the
         temporary file written first both fit maxFileNameBytes. */
     static juce::String getSavedPresetName (const juce::String& name, int maxFileNameBytes);
 

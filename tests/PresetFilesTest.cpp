@@ -443,6 +443,8 @@ TEST_F (PresetFiles, SavingNames)
         juce::String expectedFile;
     };
 
+    const auto codePoint = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+
     const Case cases[] = {
         { "  My: Vocal? ", "My Vocal.zovi" },
         { "Default", "Default.zovi" },
@@ -456,6 +458,10 @@ TEST_F (PresetFiles, SavingNames)
         { "   \t ", {} },
         { "???", {} },
         { " \"*<>|\" ", {} },
+        // Pasted text is decoded leniently and may hold code points that are no characters.
+        { "Odd " + codePoint (0x140000) + " name", "Odd  name.zovi" },
+        { "Sur" + codePoint (0xd800) + "rogate" + codePoint (0xdfff), "Surrogate.zovi" },
+        { codePoint (0x110000) + codePoint (0xdc00), {} },
     };
 
     for (const auto& c : cases)
