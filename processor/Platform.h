@@ -48,4 +48,17 @@ namespace Platform
     */
     juce::Array<juce::File> findChildEntries (const juce::File& folder);
 
+    /** True when the path, links followed, names a folder, and nothing else. */
+    bool isFolder (const juce::File& file);
+
+    /** Shows a folder in the desktop's file browser and returns at once. Give it only
+        a path that isFolder accepts: a file would be opened with whatever program
+        its type calls for.
+
+        On Linux the path goes to xdg-open as its one argument, and no shell sees it;
+        JUCE's own ways of opening a path hand it to /bin/sh there, which runs a
+        program where the path names one. Nothing is reported when no file browser
+        could be started.
+    */
+    void showFolderInFileBrowser (const juce::File& folder);
 }

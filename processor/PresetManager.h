@@ -166,7 +166,8 @@ public:
 
     /** What the menu's "Save preset..." and "Open presets folder" items do. They
         default to the save dialog and the system's file browser; replacing them lets
-        the menu be driven where no window can be opened. */
+        the menu be driven where no window can be opened. The menu hands the opener
+        the preset folder only when its path, links followed, is a folder. */
     std::function<void (juce::Component* targetComponent, std::function<void()> onDone)> openSaveDialog;
     std::function<void (const juce::File& folder)> openFolderInBrowser;
 
