@@ -322,6 +322,28 @@ TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveB
     }
 }
 
+TEST (ZavaReferenceRepaintTest, AThemeSwitchedInAnotherEditorShowsWithinOneTick)
+{
+    // The theme is the process's: another editor's switch turns it for this
+    // one too, whose ticks repaint only what their columns move.
+    ReferenceEditor shown (1100, false);
+    shown.tick (historyTicks);
+
+    auto window = converted (shown.paintWhole(), juce::Image::ARGB);
+    auto& dirty = DirtyAreas::installOn (*shown.editor);
+    ReferenceEditor other (660, false);
+
+    for (const bool light : { true, false })
+    {
+        click (other.editor->getZavaContent().header.themeToggle);
+        ASSERT_EQ (vav::lightTheme.load(), light);
+
+        shown.tick (1);
+        dirty.paintInto (window);
+        EXPECT_TRUE (matchesPicture (window, shown.paintWhole(), light ? "light" : "dark"));
+    }
+}
+
 //==============================================================================
 namespace
 {
