@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "Platform.h"
 
 void setParameterAsGesture (juce::RangedAudioParameter& parameter, float plainValue)
 {
@@ -366,10 +367,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::ve
         showSavePresetDialog (targetComponent, std::move (onDone));
     };
 
-    openFolderInBrowser = [] (const juce::File& folder)
-    {
-        folder.startAsProcess();
-    };
+    openFolderInBrowser = Platform::showFolderInFileBrowser;
 }
 
 void PresetManager::loadFactoryPreset (int index)
