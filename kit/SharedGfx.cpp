@@ -225,18 +225,30 @@ namespace vav
         return juce::Font (face).withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale());
     }
    #else
+    namespace
+    {
+        bool faceHasCharacter (const juce::Font& font, juce::juce_wchar character)
+        {
+            const auto face = font.getTypefacePtr();
+            return face != nullptr && face->getNominalGlyphForCodepoint (character).has_value();
+        }
+    }
+
     bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character)
     {
-        // The face that JUCE's own layout sets the character in.
-        const auto face = fontForCharacter (font, character).getTypefacePtr();
+        const auto drawing = fontForCharacter (font, character);
 
-        return face != nullptr
-            && (juce::CharacterFunctions::isWhitespace (character) || face->getNominalGlyphForCodepoint (character).has_value());
+        return drawing.getTypefacePtr() != nullptr
+            && (juce::CharacterFunctions::isWhitespace (character) || faceHasCharacter (drawing, character));
     }
 
     juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character)
     {
-        return font.findSuitableFontForText (juce::String::charToString (character));
+        // JUCE's layout asks the same of the text it sets. Where even the installed face
+        // it is offered lacks the character, it keeps the font and draws its missing-glyph
+        // box, and so does this.
+        const auto suitable = font.findSuitableFontForText (juce::String::charToString (character));
+        return faceHasCharacter (suitable, character) ? suitable : font;
     }
    #endif
 

@@ -55,13 +55,14 @@ namespace vav
     juce::Font makeFont (float height, FontWeight weight);
 
     /** True when the font draws a real glyph for the character, from any of its
-        faces, rather than the missing-glyph box. */
+        faces (on JUCE 8, from any installed face its fallback finds), rather than the
+        missing-glyph box. White space counts as drawn. */
     bool hasGlyphFor (const juce::Font& font, juce::juce_wchar character);
 
     /** The font of the same size in the face that draws the character: the font
-        itself unless one of its fallback faces stands in. Text laid out with the
-        font needs none of this; a lone symbol drawn with this font keeps that face's
-        own ascent where JUCE centres it. */
+        itself unless one of its fallback faces stands in, and also where no face has
+        the character. Text laid out with the font needs none of this; a lone symbol
+        drawn with this font keeps that face's own ascent where JUCE centres it. */
     juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar character);
 
     /** Letter-spaced text on one line, always centred vertically; returns its tracked width. */

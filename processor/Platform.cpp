@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -243,75 +245,6 @@ namespace Platform
         return (limit > 0 && limit <= INT_MAX) ? (int) limit : fallbackMaxFileNameBytes;
     }
 
-    namespace
-    {
-        /** UTF-8 that decodes to Unicode scalar values alone, each in its shortest form,
-            and holds no zero byte. JUCE's own check lets overlong forms and surrogates
-            through, and its decoder reads them as other characters. */
-        bool isStrictUtf8 (const char* text, size_t numBytes)
-        {
-            for (size_t i = 0; i < numBytes;)
-            {
-                const auto lead = (unsigned char) text[i];
-
-                if (lead == 0)
-                    return false;
-
-                if (lead < 0x80)
-                {
-                    ++i;
-                    continue;
-                }
-
-                size_t numContinuations = 0;
-                juce::uint32 code = 0, smallest = 0;
-
-                if (lead >= 0xc2 && lead <= 0xdf)
-                {
-                    numContinuations = 1;
-                    code = lead & 0x1fu;
-                    smallest = 0x80;
-                }
-                else if (lead >= 0xe0 && lead <= 0xef)
-                {
-                    numContinuations = 2;
-                    code = lead & 0x0fu;
-                    smallest = 0x800;
-                }
-                else if (lead >= 0xf0 && lead <= 0xf4)
-                {
-                    numContinuations = 3;
-                    code = lead & 0x07u;
-                    smallest = 0x10000;
-                }
-                else
-                {
-                    return false;
-                }
-
-                if (numBytes - i <= numContinuations)
-                    return false;
-
-                for (size_t k = 1; k <= numContinuations; ++k)
-                {
-                    const auto next = (unsigned char) text[i + k];
-
-                    if ((next & 0xc0) != 0x80)
-                        return false;
-
-                    code = (code << 6) | (next & 0x3fu);
-                }
-
-                if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                    return false;
-
-                i += numContinuations + 1;
-            }
-
-            return true;
-        }
-    }
-
     juce::Array<juce::File> findChildEntries (const juce::File& folder)
     {
         juce::Array<juce::File> entries;
@@ -327,7 +260,7 @@ namespace Platform
             const auto* name = entry->d_name;
             const auto numBytes = std::strlen (name);
 
-            if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isStrictUtf8 (name, numBytes))
+            if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, numBytes))
                 continue;
 
             // As JUCE's iterator names its entries: the path is already whole.
@@ -435,6 +368,29 @@ namespace Platform
     }
    #endif
 
+    namespace
+    {
+        bool isUtf16 (const juce::MemoryBlock& data)
+        {
+            return data.getSize() >= 2
+                   && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data.getData())
+                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data.getData()));
+        }
+
+        /** 8-bit text that is not UTF-8, read as JUCE reads it: as Windows-1252. */
+        juce::String fromWindows1252 (const char* bytes, size_t numBytes)
+        {
+            std::vector<juce::juce_wchar> characters;
+            characters.reserve (numBytes + 1);
+
+            for (size_t i = 0; i < numBytes; ++i)
+                characters.push_back (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) bytes[i]));
+
+            characters.push_back (0);
+            return juce::String (juce::CharPointer_UTF32 (characters.data()));
+        }
+    }
+
     ReadResult readTextFile (const juce::File& file, size_t maxBytes, juce::String& text)
     {
         text = {};
@@ -443,12 +399,72 @@ namespace Platform
 
         if (result == ReadResult::read)
         {
-            // Decoding a file that is nothing but a byte-order mark looks one byte past it.
-            const auto numBytes = (int) data.getSize();
-            data.setSize (data.getSize() + 1, true);
-            text = juce::String::createStringFromData (data.getData(), numBytes);
+            const auto* bytes = static_cast<const char*> (data.getData());
+            const auto markBytes = data.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3u : 0u;
+
+            // JUCE 8 takes whatever follows a lead byte for its continuation and so would
+            // read most 8-bit text as UTF-8 ("\xe9 -" as one character): the choice is made here.
+            if (data.getSize() > 1 && ! isUtf16 (data) && ! isWellFormedUtf8 (bytes + markBytes, data.getSize() - markBytes))
+            {
+                text = fromWindows1252 (bytes + markBytes, data.getSize() - markBytes);
+            }
+            else
+            {
+                // Decoding a file that is nothing but a byte-order mark looks one byte past it.
+                const auto numBytes = (int) data.getSize();
+                data.setSize (data.getSize() + 1, true);
+                text = juce::String::createStringFromData (data.getData(), numBytes);
+            }
         }
 
         return result;
+    }
+
+    bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
+    {
+        const auto* p = reinterpret_cast<const juce::uint8*> (bytes);
+        const auto* const end = p + numBytes;
+
+        while (p < end && *p != 0)
+        {
+            const auto lead = *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            // The lead byte sets the length; the range of the byte after it rules out
+            // overlong forms, surrogates and code points beyond U+10FFFF.
+            int numContinuations = 0;
+            juce::uint8 low = 0x80, high = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)
+                numContinuations = 1;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                numContinuations = 2;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                numContinuations = 3;
+            else
+                return false;
+
+            if (lead == 0xe0)
+                low = 0xa0;
+            else if (lead == 0xed)
+                high = 0x9f;
+            else if (lead == 0xf0)
+                low = 0x90;
+            else if (lead == 0xf4)
+                high = 0x8f;
+
+            if (end - p < numContinuations || *p < low || *p > high)
+                return false;
+
+            for (int i = 1; i < numContinuations; ++i)
+                if ((p[i] & 0xc0) != 0x80)
+                    return false;
+
+            p += numContinuations;
+        }
+
+        return true;
     }
 }

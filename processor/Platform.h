@@ -30,6 +30,12 @@ namespace Platform
         marks, UTF-16, 8-bit text). text is empty unless the file was read. */
     ReadResult readTextFile (const juce::File& file, size_t maxBytes, juce::String& text);
 
+    /** True when the bytes up to numBytes, or up to a zero byte, are well-formed UTF-8:
+        every sequence complete and in its shortest form, no surrogates, nothing above
+        U+10FFFF. JUCE's own test differs between its versions: 7 lets overlong forms and
+        surrogates through, 8 takes whatever follows a lead byte for its continuation. */
+    bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
+
     /** True when the path, links followed, names a regular file. Looks without opening. */
     bool isRegularFile (const juce::File& file);
 

@@ -56,7 +56,7 @@ bool isSafeToParseAsXml (const juce::String& text)
     // lead byte without its continuation bytes walks it over the end of the text.
     const auto* utf8 = text.toRawUTF8();
 
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) std::strlen (utf8)))
+    if (! Platform::isWellFormedUtf8 (utf8, std::strlen (utf8)))
         return false;
 
     static constexpr juce::juce_wchar declaration[] = { '<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E' };

@@ -3,6 +3,8 @@
 #include "kit/FallbackTypeface.h"
 #include "kit/SharedGfx.h"
 
+#if VAV_OWN_FONT_FALLBACK
+
 namespace
 {
     vav::FallbackTypeface& familyFace (vav::FontWeight weight)
@@ -200,3 +202,5 @@ TEST (FallbackTypefaceTest, WithoutFallbacksItIsThePrimary)
     EXPECT_EQ (ours.offsets, theirs.offsets);
     EXPECT_EQ (alone.getFaceFor (rightArrow), primary);
 }
+
+#endif

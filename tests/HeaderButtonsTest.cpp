@@ -40,12 +40,12 @@ namespace
         return juce::Colour (defaultAccentStart).interpolatedWith (juce::Colour (defaultAccentEnd), proportion);
     }
 
-    std::vector<int> glyphNumbersOf (const juce::Font& font, const juce::String& text)
+    /** The text laid out on one line with the font, as JUCE lays out any line of it. */
+    juce::GlyphArrangement lineOf (const juce::Font& font, const juce::String& text)
     {
-        juce::Array<int> numbers;
-        juce::Array<float> offsets;
-        font.getGlyphPositions (text.removeCharacters (" "), numbers, offsets);
-        return { numbers.begin(), numbers.end() };
+        juce::GlyphArrangement line;
+        line.addLineOfText (font, text, 0.0f, 0.0f);
+        return line;
     }
 
     std::vector<int> numbersOf (const std::vector<GlyphRecorder::Glyph>& glyphs)
@@ -58,15 +58,66 @@ namespace
         return numbers;
     }
 
+    /** The glyphs that a laid-out line leaves, as a renderer is given them. */
+    std::vector<GlyphRecorder::Glyph> drawnGlyphsOf (const juce::GlyphArrangement& line)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 40, true);
+        GlyphRecorder recorder (image);
+        juce::Graphics g (recorder);
+        line.draw (g, juce::AffineTransform::translation (0.0f, 20.0f));
+        return recorder.glyphs;
+    }
+
+    std::vector<int> glyphNumbersOf (const juce::Font& font, const juce::String& text)
+    {
+        return numbersOf (drawnGlyphsOf (lineOf (font, text)));
+    }
+
+    /** How far a line of the text advances: its glyphs' boxes, white space included. */
+    float advanceOf (const juce::Font& font, const juce::String& text)
+    {
+        return lineOf (font, text).getBoundingBox (0, -1, true).getWidth();
+    }
+
+    /** What JUCE ends a line of the font with where it cuts the line short, and how
+        far that advances. JUCE 7 writes three dots, JUCE 8 one ellipsis character. */
+    struct Ellipsis
+    {
+        std::vector<int> numbers;
+        float width = 0.0f;
+    };
+
+    Ellipsis ellipsisIn (const juce::Font& font)
+    {
+        // A line of one letter cut short: what is not that letter is the ellipsis.
+        juce::GlyphArrangement line;
+        line.addCurtailedLineOfText (font, juce::String::repeatedString ("x", 20), 0.0f, 0.0f, advanceOf (font, "xxxxxx"), true);
+        const auto letter = glyphNumbersOf (font, "x").front();
+
+        Ellipsis ellipsis;
+        float start = 0.0f;
+
+        for (const auto& glyph : drawnGlyphsOf (line))
+        {
+            if (glyph.number == letter)
+                continue;
+
+            if (ellipsis.numbers.empty())
+                start = glyph.x;
+
+            ellipsis.numbers.push_back (glyph.number);
+        }
+
+        ellipsis.width = line.getBoundingBox (0, -1, true).getRight() - start;
+        return ellipsis;
+    }
+
     const juce::String downArrow = juce::String::charToString ((juce::juce_wchar) 0x25be);
 
     /** The advance of the arrow in the font it was drawn with. */
     float arrowAdvance (const GlyphRecorder::Glyph& arrow)
     {
-        juce::Array<int> numbers;
-        juce::Array<float> offsets;
-        arrow.font.getGlyphPositions (downArrow, numbers, offsets);
-        return offsets[1];
+        return advanceOf (arrow.font, downArrow);
     }
 
     std::vector<GlyphRecorder::Glyph> recordPresetBox (const juce::String& name)
@@ -290,15 +341,13 @@ TEST (HeaderButtonsTest, LongNameEndsInAnEllipsisAndTheArrowStays)
     for (const auto& glyph : glyphs)
         (glyph.colour == juce::Colour (palette.textPrimary) ? name : secondary).push_back (glyph);
 
-    ASSERT_GE (name.size(), 4u);
+    const auto ellipsis = ellipsisIn (font);
+    ASSERT_FALSE (ellipsis.numbers.empty());
+    ASSERT_GT (name.size(), ellipsis.numbers.size());
 
-    const auto dot = glyphNumbersOf (font, ".").front();
-
-    for (size_t i = name.size() - 3; i < name.size(); ++i)
-        EXPECT_EQ (name[i].number, dot) << "ellipsis";
-
-    const auto dotWidth = font.getStringWidthFloat (".");
-    EXPECT_LE (name.back().x + dotWidth, 66.5f + 55.0f + 0.01f) << "the name stays inside its 55 units";
+    const std::vector<GlyphRecorder::Glyph> end (name.end() - (std::ptrdiff_t) ellipsis.numbers.size(), name.end());
+    EXPECT_EQ (numbersOf (end), ellipsis.numbers) << "ellipsis";
+    EXPECT_LE (end.front().x + ellipsis.width, 66.5f + 55.0f + 0.01f) << "the name stays inside its 55 units";
     EXPECT_LT (name.size(), (size_t) juce::String ("WarmBroadcastNarration").length());
 
     ASSERT_EQ (secondary.size(), 7u);

@@ -96,7 +96,7 @@ namespace
 
     //==============================================================================
     /** A software renderer that also records the fill of every path and every glyph. */
-    class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
+    class RecordingContext : public GlyphRecorder
     {
     public:
         struct Fill
@@ -106,34 +106,21 @@ namespace
             juce::Path path;
         };
 
-        struct Glyph
-        {
-            float x;
-            juce::Colour colour;
-        };
-
-        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+        using GlyphRecorder::GlyphRecorder;
 
         void setFill (const juce::FillType& newFill) override
         {
             current = newFill;
-            juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
+            GlyphRecorder::setFill (newFill);
         }
 
         void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
         {
             fills.push_back ({ current, path.getBounds().transformedBy (transform), path });
-            juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
-        }
-
-        void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
-        {
-            glyphs.push_back ({ t.getTranslationX(), current.colour });
-            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+            GlyphRecorder::fillPath (path, transform);
         }
 
         std::vector<Fill> fills;
-        std::vector<Glyph> glyphs;
 
     private:
         juce::FillType current;
@@ -142,7 +129,7 @@ namespace
     struct Recording
     {
         std::vector<RecordingContext::Fill> fills;
-        std::vector<RecordingContext::Glyph> glyphs;
+        std::vector<GlyphRecorder::Glyph> glyphs;
     };
 
     Recording recordHeader (int width, const juce::String& title)

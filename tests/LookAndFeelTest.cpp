@@ -149,15 +149,15 @@ TEST (LookAndFeelFonts, BoldIsPoppinsBoldWhateverNameIsAsked)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (c.name, 12.0f, c.style)), c.bold ? gfx->bold : gfx->regular)
+        EXPECT_EQ (lookAndFeel.getTypefaceForFont (fontNamed (c.name, 12.0f, c.style)), c.bold ? gfx->bold : gfx->regular)
             << c.name << " style " << c.style;
 
     // And wherever JUCE itself resolves a font through the default look-and-feel.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     juce::Typeface::clearTypefaceCache();
 
-    EXPECT_EQ (juce::Font ("Arial", 20.0f, juce::Font::bold).getTypefacePtr(), gfx->bold);
-    EXPECT_EQ (juce::Font ("Times", 20.0f, juce::Font::plain).getTypefacePtr(), gfx->regular);
+    EXPECT_EQ (fontNamed ("Arial", 20.0f, juce::Font::bold).getTypefacePtr(), gfx->bold);
+    EXPECT_EQ (fontNamed ("Times", 20.0f, juce::Font::plain).getTypefacePtr(), gfx->regular);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     juce::Typeface::clearTypefaceCache();

@@ -472,8 +472,9 @@ TEST_F (PluginState, RestoresWhatItSavedWhereverTheNameCameFrom)
         { "a state restore", restore ("preset=\"Restored &#233;&#x10FFFF;&#9;&#1;\""),
           "Restored " + codePoint (0xe9) + codePoint (0x10ffff) + "\t\x01" },
         { "a state restore of a surrogate, written out", restore ("preset=\"half &#xD800;\""), "half " + codePoint (0xd800) },
-        { "a state restore of a surrogate's bytes", restore ("preset=\"bytes \xed\xa0\x80\""), "bytes " + codePoint (0xd800) },
-        { "a state restore of an overlong form", restore ("preset=\"slash \xc0\xaf\""), "slash /" },
+        // Text that is not well-formed UTF-8 is refused whole, so the name stays.
+        { "a state restore of a surrogate's bytes", restore ("preset=\"bytes \xed\xa0\x80\""), "Before" },
+        { "a state restore of an overlong form", restore ("preset=\"slash \xc0\xaf\""), "Before" },
     };
 
     for (const auto& c : cases)

@@ -296,10 +296,10 @@ TEST (XmlSafety, RefusesWhatTheParserCannotHandle)
         { "<!doctype A><A/>", true },
         { "<!DOC TYPE A><A/>", true },
         { "<!-- DOCTYPE --><A/>", true },
-        // An overlong encoding that the parser reads as '<'.
+        // An overlong encoding that the parser reads as '<' is not UTF-8, however few.
         { juce::String::fromUTF8 ("<A>\xc0\xbc!DOCTYPE", 13), false },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings + 1), false },
-        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc0\xbc", 2), maxXmlMarkupOpenings), true },
+        { juce::String::fromUTF8 ("\xc0\xbc", 2), false },
         { "", true },
         { "<A b=\"&amp;&AMP;&lt;&gt;&quot;&apos;&#60;&#x3C;&#x10FFFF;\">&amp;</A>", true },
         { "<A>&unknown;</A>", false },
@@ -316,6 +316,8 @@ TEST (XmlSafety, RefusesWhatTheParserCannotHandle)
         { "< A><?x?></A>", false },
         { juce::String::fromUTF8 ("<A>caf\xc3\xa9</A>"), true },
         { juce::String::fromUTF8 ("<A>caf\xe9</A>", 11), false },
+        { juce::String::fromUTF8 ("<A>\xed\xa0\x80</A>", 10), false },
+        { juce::String::fromUTF8 ("<A>\xf0\x9f\x8e\xa4</A>", 11), true },
         { juce::String::fromUTF8 ("<A>\xc3", 4), false },
         { juce::String::fromUTF8 ("<A \x80/>", 6), false },
         { juce::String::fromUTF8 ("<A \xff\xff\xff\xff/>", 9), false },

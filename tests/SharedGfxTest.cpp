@@ -514,6 +514,11 @@ TEST (SharedGfxFallback, SymbolsMissingFromTheFamilyAreNotDrawnAsBoxes)
     const auto font = vav::makeFont (24.0f, vav::FontWeights::bold);
     EXPECT_TRUE (vav::hasGlyphFor (font, 'A'));
     EXPECT_TRUE (vav::hasGlyphFor (font, ' '));
+    EXPECT_TRUE (vav::fontForCharacter (font, 'A') == font);
+
+    // What no face has stays with the family's font, which draws its missing-glyph box.
+    EXPECT_FALSE (vav::hasGlyphFor (font, (juce::juce_wchar) 0xf0000));
+    EXPECT_TRUE (vav::fontForCharacter (font, (juce::juce_wchar) 0xf0000) == font);
 
     const auto render = [&font] (juce::juce_wchar character)
     {
@@ -537,7 +542,7 @@ TEST (SharedGfxFallback, SymbolsMissingFromTheFamilyAreNotDrawnAsBoxes)
     // The arrow of the screen's hint and the triangle of the preset box.
     for (juce::juce_wchar symbol : { (juce::juce_wchar) 0x2192, (juce::juce_wchar) 0x25be })
     {
-        const juce::Font systemFace (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold);
+        const auto systemFace = fontNamed (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold);
 
         if (! vav::hasGlyphFor (systemFace, symbol))
             GTEST_SKIP() << "no face on this machine has U+" << juce::String::toHexString ((int) symbol);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "kit/FallbackTypeface.h"
 #include "processor/ZavaProcessor.h"
 
 #include <cmath>
@@ -197,10 +198,51 @@ void GlyphRecorder::setFill (const juce::FillType& newFill)
     juce::LowLevelGraphicsSoftwareRenderer::setFill (newFill);
 }
 
+namespace
+{
+    /** The outline of a glyph of the font, laid at (x, baseline). */
+    juce::Path glyphOutline (const juce::Font& font, int glyphNumber, float x = 0.0f, float baseline = 0.0f)
+    {
+        // A positioned glyph scales the typeface's outline to the font as the renderer does,
+        // in the font's own kind of metrics where the framework has more than one.
+        juce::Path path;
+        juce::PositionedGlyph (font, 0, glyphNumber, x, baseline, 0.0f, false).createPath (path);
+        return path;
+    }
+}
+
+void GlyphRecorder::record (int number, juce::Point<float> position)
+{
+    // The renderer's own state knows where the current coordinates land in the image.
+    glyphs.push_back ({ number, position.x, colour, getFont(), position.y, stack->transform.getTransform() });
+}
+
+#if VAV_GLYPH_RUNS
+void GlyphRecorder::drawGlyphs (juce::Span<const uint16_t> glyphNumbers, juce::Span<const juce::Point<float>> positions,
+                                const juce::AffineTransform& t)
+{
+    // White space comes along with the rest; it draws nothing, and JUCE 7 leaves it out.
+    for (size_t i = 0; i < glyphNumbers.size(); ++i)
+        if (! glyphOutline (getFont(), glyphNumbers[i]).isEmpty())
+            record (glyphNumbers[i], positions[i].transformedBy (t));
+
+    juce::LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphNumbers, positions, t);
+}
+#else
 void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t)
 {
-    glyphs.push_back ({ glyphNumber, t.getTranslationX(), colour, getFont(), t.getTranslationY() });
+    record (glyphNumber, { t.getTranslationX(), t.getTranslationY() });
     juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+}
+#endif
+
+juce::Font fontNamed (const juce::String& family, float height, int styleFlags)
+{
+   #if VAV_OWN_FONT_FALLBACK
+    return juce::Font (family, height, styleFlags);
+   #else
+    return juce::Font (juce::FontOptions (family, height, styleFlags));
+   #endif
 }
 
 juce::StringArray namesInOtherScripts()
@@ -245,12 +287,7 @@ namespace
     /** The glyph's outline where it was drawn, in design units. */
     juce::Path outlineOf (const GlyphRecorder::Glyph& glyph)
     {
-        juce::Path path;
-        glyph.font.getTypefacePtr()->getOutlineForGlyph (glyph.number, path);
-        path.applyTransform (juce::AffineTransform::scale (glyph.font.getHeight() * glyph.font.getHorizontalScale(),
-                                                           glyph.font.getHeight())
-                                 .translated (glyph.x, glyph.baseline));
-        return path;
+        return glyphOutline (glyph.font, glyph.number, glyph.x, glyph.baseline);
     }
 
     /** Every character but white space replaced by a private-use one from plane 15. */
@@ -299,10 +336,16 @@ namespace
     {
         const auto& glyph = shown.glyphs[j];
 
-        if (boxAt (glyph) == box || boxAt (glyph).isEmpty())
+        // Glyph 0 of any face is its own missing-glyph box, which a face that lacks the
+        // character would draw in place of the family's.
+        auto missing = glyph;
+        missing.number = 0;
+        const auto faceBox = boxAt (missing);
+
+        if (boxAt (glyph) == box || boxAt (glyph) == faceBox || boxAt (glyph).isEmpty())
             return ::testing::AssertionFailure() << "glyph " << (int) j << " of \"" << text << "\" is the missing-glyph box";
 
-        const auto area = (outlineOf (glyph).getBounds() * (float) paintScale).getSmallestIntegerContainer()
+        const auto area = outlineOf (glyph).getBounds().transformedBy (glyph.toImage).getSmallestIntegerContainer()
                               .getIntersection (shown.image.getBounds());
         int inked = 0;
 

@@ -9,6 +9,10 @@
 
 #include "kit/Theme.h"
 
+/** JUCE 8 hands a renderer each run of glyphs in one font at once, white space
+    included; JUCE 7 hands it one glyph at a time and leaves white space out. */
+#define VAV_GLYPH_RUNS (JUCE_MAJOR_VERSION >= 8)
+
 class ZavaProcessor;
 
 /** Points HOME at a fresh temporary folder for the life of the object, so that
@@ -152,7 +156,10 @@ private:
     juce::FillType current;
 };
 
-/** Text is drawn glyph by glyph; this records each glyph with where it was drawn, its fill colour and its font. */
+/** Records each glyph that text leaves ink with: where it was drawn, its fill colour and its font.
+    White space draws nothing and is not recorded. Positions are those of the graphics state the
+    glyph was drawn in; a component's children and JUCE's own widgets draw theirs under origins and
+    transforms of their own, which toImage takes to the image's pixels. */
 class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
@@ -163,18 +170,30 @@ public:
         juce::Colour colour;
         juce::Font font;
         float baseline;
+        juce::AffineTransform toImage;
     };
 
     using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
 
     void setFill (const juce::FillType& newFill) override;
+
+   #if VAV_GLYPH_RUNS
+    void drawGlyphs (juce::Span<const uint16_t> glyphNumbers, juce::Span<const juce::Point<float>> positions,
+                     const juce::AffineTransform& t) override;
+   #else
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override;
+   #endif
 
     std::vector<Glyph> glyphs;
 
 private:
+    void record (int number, juce::Point<float> position);
+
     juce::Colour colour;
 };
+
+/** A font asked for by family name, as JUCE code outside the kit asks for one. */
+juce::Font fontNamed (const juce::String& family, float height, int styleFlags);
 
 /** Paints one text the way a widget does, so that the same painting can be tried with other characters. */
 using TextPainter = std::function<void (juce::Graphics&, const juce::String&)>;

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "editor/ZavaEditor.h"
-#include "kit/FallbackTypeface.h"
+#include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "processor/Parameters.h"
 #include "processor/ZavaProcessor.h"
@@ -11,11 +11,23 @@
 #include <cmath>
 #include <map>
 
+/** JUCE 8 keeps its message pump in its detail namespace. */
+#define VAV_MESSAGE_PUMP_IN_DETAIL (JUCE_MAJOR_VERSION >= 8)
+
 namespace juce
 {
     // JUCE's own message pump; the tests are built without modal loops, so
     // MessageManager::runDispatchLoopUntil is not available to them.
+   #if VAV_MESSAGE_PUMP_IN_DETAIL
+    namespace detail
+    {
+        bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+    }
+
+    using detail::dispatchNextMessageOnSystemQueue;
+   #else
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+   #endif
 }
 
 namespace
@@ -31,9 +43,10 @@ namespace
             return connection;
         }
 
-        /** JUCE 7 looks the ICCCM atoms up without creating them and, where they do not
-            exist yet, sets WM_PROTOCOLS on a new window with atom 0, which a bare X server
-            answers with a fatal BadAtom. A window manager would have created them; here
+        /** JUCE looks the window manager's atoms up without creating them and, where
+            they do not exist yet, uses atom 0: JUCE 7 sets WM_PROTOCOLS on a new window
+            with it, JUCE 8 also reads _NET_WM_STATE with it, and a bare X server answers
+            either with a fatal BadAtom. A window manager would have created them; here
             the test does, over this connection, which stays open so that the server does
             not reset and forget them. */
         void createWindowManagerAtoms()
@@ -41,7 +54,8 @@ namespace
             if (display == nullptr)
                 return;
 
-            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_PING" })
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_STATE",
+                                "WM_CHANGE_STATE", "_NET_WM_PING", "_NET_WM_STATE" })
                 internAtom (display, name, 0);
         }
 
@@ -203,10 +217,14 @@ namespace
 
         EXPECT_FALSE (recorder.glyphs.empty());
 
+        auto* gfx = vav::SharedGfx::getInstance();
+        const juce::Typeface* familyFaces[] = { gfx->regular.get(), gfx->medium.get(), gfx->bold.get() };
+
         for (const auto& glyph : recorder.glyphs)
         {
             EXPECT_EQ (glyph.font.getTypefaceName(), "Poppins");
-            EXPECT_NE (dynamic_cast<vav::FallbackTypeface*> (glyph.font.getTypefacePtr().get()), nullptr);
+            EXPECT_NE (std::find (std::begin (familyFaces), std::end (familyFaces), glyph.font.getTypefacePtr().get()),
+                       std::end (familyFaces));
         }
 
         // Large enough for strokes of text to have solid middles.
@@ -602,6 +620,27 @@ TEST_F (ZavaEditorWindowTest, AHeaderControlDrawsNoHoverOnceItsMenuHasClosedAndT
 
     // Automation out was chosen once in each theme.
     EXPECT_FALSE (processor.autoOut.load());
+}
+
+TEST_F (ZavaEditorWindowTest, TheSaveDialogShowsNamesInOtherScripts)
+{
+    for (const auto& name : namesInOtherScripts())
+    {
+        // The dialog proposes the current preset's name.
+        processor.presetManager.currentPresetName = name;
+        const auto dialog = PresetManager::createSavePresetDialog (processor.presetManager.getSaveDialogContent(), editor.get());
+        auto* nameField = dialog->getTextEditor ("name");
+        ASSERT_NE (nameField, nullptr);
+        ASSERT_EQ (nameField->getText(), name);
+
+        EXPECT_TRUE (drawsEveryGlyph ({ nameField->getWidth(), nameField->getHeight() },
+                                      nameField->findColour (juce::TextEditor::textColourId), name,
+                                      [nameField] (juce::Graphics& g, const juce::String& text)
+                                      {
+                                          nameField->setText (text, false);
+                                          nameField->paintEntireComponent (g, false);
+                                      }));
+    }
 }
 
 // The tests below reach freed memory if a menu callback holds the content
