@@ -186,6 +186,7 @@ void ZavaContent::pollProcessor()
     const auto targetDb = engine.effectiveTargetDb.load();
 
     screen.pushSample (holdToHistoryDb (inputHold), holdToHistoryDb (outputHold), gainDb, targetDb, leveledDb);
+    screen.followAutomationOut();
 
     fader.showValues (gainDb, rawValue (processor, ParameterIds::range));
 
@@ -247,7 +248,7 @@ void ZavaContent::handleSettingsMenuResult (int result)
         processor.autoOut.exchange (! processor.autoOut.load());
 
         // The history's hint line tells whether the output is being written.
-        screen.repaint();
+        screen.followAutomationOut();
     }
     else if (result == webSiteItemId)
     {

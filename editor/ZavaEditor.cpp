@@ -13,6 +13,7 @@ ZavaEditor::ZavaEditor (ZavaProcessor& processorToEdit)
 
     // Again, so the JUCE colours that take the accent carry the product's.
     vav::applyThemeColours (lookAndFeel);
+    colouredForLight = vav::lightTheme.load();
 
     // Built only now, so every widget paints in the final colours from the start.
     ownedContent = std::make_unique<ZavaContent> (processorToEdit, [this] { recolour(); });
@@ -33,11 +34,17 @@ ZavaEditor::~ZavaEditor()
 
 void ZavaEditor::tick()
 {
+    // The theme is the whole process's: the switch of any other editor turns it
+    // too, and this one then follows it here.
+    if (vav::lightTheme.load() != colouredForLight)
+        recolour();
+
     ownedContent->pollProcessor();
 }
 
 void ZavaEditor::recolour()
 {
+    colouredForLight = vav::lightTheme.load();
     vav::applyThemeColours (lookAndFeel);
     sendLookAndFeelChange();
     repaint();

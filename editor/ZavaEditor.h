@@ -29,6 +29,7 @@ private:
     void recolour();
 
     std::unique_ptr<ZavaContent> ownedContent;
+    bool colouredForLight = false; // the theme that recolour() last brought everything to
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavaEditor)
 };

@@ -59,6 +59,7 @@ ZavaScreen::ZavaScreen (ZavaProcessor& processorToShow)
 
     hintOn = "AUTOMATION OUT ON  " + arrow + "  ARM \"" + outName + "\" IN YOUR DAW TO RECORD THE MOVES";
     hintOff = "GEAR  " + arrow + "  AUTOMATION OUT TO RECORD THE MOVES IN YOUR DAW";
+    hintShowsAutomationOut = processor.autoOut.load();
 }
 
 ZavaScreen::~ZavaScreen() = default;
@@ -196,6 +197,28 @@ const juce::String& ZavaScreen::getHintText (bool automationOutOn) const noexcep
     return automationOutOn ? hintOn : hintOff;
 }
 
+juce::Rectangle<float> ZavaScreen::hintBox() const noexcept
+{
+    return { 16.0f, (float) getHeight() - 24.0f, (float) getWidth() - 32.0f, 14.0f };
+}
+
+juce::Rectangle<int> ZavaScreen::getHintArea() const noexcept
+{
+    const auto box = hintBox();
+    return juce::Rectangle<float> (0.0f, box.getY() - 2.0f, (float) getWidth(), box.getHeight() + 4.0f).getSmallestIntegerContainer();
+}
+
+void ZavaScreen::followAutomationOut()
+{
+    const bool automationOut = processor.autoOut.load();
+
+    if (automationOut != hintShowsAutomationOut)
+    {
+        hintShowsAutomationOut = automationOut;
+        repaint (getHintArea());
+    }
+}
+
 void ZavaScreen::updateSizeDependentShapes (float w, float h)
 {
     if (shapesSize == getLocalBounds())
@@ -328,8 +351,7 @@ void ZavaScreen::paintFixedLayers (juce::Graphics& g)
                           captionFont, 3.0f, juce::Justification::centredLeft);
 
     g.setColour (juce::Colour (palette.textSecondary));
-    vav::drawTrackedText (g, getHintText (processor.autoOut.load()), { 16.0f, h - 24.0f, w - 32.0f, 14.0f },
-                          hintFont, 1.8f, juce::Justification::centredRight);
+    vav::drawTrackedText (g, getHintText (processor.autoOut.load()), hintBox(), hintFont, 1.8f, juce::Justification::centredRight);
 }
 
 void ZavaScreen::paintTargetLayers (juce::Graphics& g)

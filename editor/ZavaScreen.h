@@ -83,6 +83,15 @@ public:
     /** The bottom line, which tells how to record the gain moves. */
     const juce::String& getHintText (bool automationOutOn) const noexcept;
 
+    /** The row the hint line draws in, across the whole screen, with room for
+        its antialiased edges. */
+    juce::Rectangle<int> getHintArea() const noexcept;
+
+    /** Repaints the hint line when automation output is no longer what the line
+        was last repainted for. A restored state switches the flag without a
+        word to the editor, so the tick asks every time. */
+    void followAutomationOut();
+
 private:
     /** How far above and below the centre line the columns draw now. */
     float columnsReach() const noexcept;
@@ -91,6 +100,9 @@ private:
     /** The rows the gain curve lies between now, at the live range; empty
         while it has fewer than two columns. */
     juce::Range<float> curveRows (float rangeDb) const noexcept;
+
+    /** The hint line's text box, right-aligned in it. */
+    juce::Rectangle<float> hintBox() const noexcept;
 
     /** The strip the gain curve may take, with room for its wide stroke. */
     juce::Rectangle<int> stripArea() const noexcept;
@@ -104,6 +116,7 @@ private:
     ZavaProcessor& processor;
     ScreenHistory history;
     bool paintsFixedLayers = true;
+    bool hintShowsAutomationOut = false;
     float lastColumnsReach = 0.0f;
 
     // The rows the gain curve took when the last column was added, at that

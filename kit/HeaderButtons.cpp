@@ -104,6 +104,47 @@ namespace vav
                 g.drawLine (inner.x, inner.y, outer.x, outer.y, 1.5f);
             }
         }
+
+        /** JUCE tells a component nothing of the pointer while a modal menu or dialog
+            blocks it, so a control that opened one keeps the outline it had when the
+            pointer left it for the menu. Once nothing modal blocks it any more, it is
+            painted again for where the pointer is then. */
+        void repaintOnceUnblocked (juce::Component::SafePointer<juce::Component> control)
+        {
+            if (control == nullptr)
+                return;
+
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+
+            if (modal == nullptr || ! control->isCurrentlyBlockedByAnotherModalComponent())
+            {
+                control->repaint();
+                return;
+            }
+
+            // A menu's own callback may open the next modal window (the preset
+            // menu its save dialog), so the check waits until the callbacks of
+            // the window that closed have all run.
+            auto checkAgain = [control] (int)
+            { juce::MessageManager::callAsync ([control]
+                                               { repaintOnceUnblocked (control); }); };
+
+            juce::ModalComponentManager::getInstance()->attachCallback (modal, juce::ModalCallbackFunction::create (checkAgain));
+        }
+
+        /** Calls onClick; where the click opened a menu or dialog, the control is
+            painted again once that has closed. */
+        void reportClick (juce::Component& control, const std::function<void()>& onClick)
+        {
+            if (onClick == nullptr)
+                return;
+
+            const juce::Component::SafePointer<juce::Component> safeControl (&control);
+            onClick();
+
+            if (safeControl != nullptr && safeControl->isCurrentlyBlockedByAnotherModalComponent())
+                repaintOnceUnblocked (safeControl);
+        }
     }
 
     juce::Rectangle<float> getControlBox (int width, int height)
@@ -196,8 +237,8 @@ namespace vav
     {
         const bool releasedInside = e.x >= 0 && e.x < getWidth() && e.y >= 0 && e.y < getHeight();
 
-        if (releasedInside && onClick != nullptr)
-            onClick();
+        if (releasedInside)
+            reportClick (*this, onClick);
     }
 
     void IconButton::paint (juce::Graphics& g)
@@ -245,8 +286,7 @@ namespace vav
 
     void PresetBox::mouseUp (const juce::MouseEvent&)
     {
-        if (onClick != nullptr)
-            onClick();
+        reportClick (*this, onClick);
     }
 
     void PresetBox::setName (const juce::String& newName)

@@ -30,7 +30,8 @@ namespace vav
 
     //==============================================================================
     /** A square header button with a chevron or a gear. A click counts only when the
-        mouse is released over the button, so a press can still be dragged away. */
+        mouse is released over the button, so a press can still be dragged away. When
+        the click opens a menu or dialog, the button is painted again once it closes. */
     class IconButton : public juce::Component
     {
     public:
@@ -66,7 +67,8 @@ namespace vav
     };
 
     //==============================================================================
-    /** The field that shows the current preset and opens the preset menu on any release.
+    /** The field that shows the current preset and opens the preset menu on any release;
+        it is painted again once that menu, and any dialog opened from it, has closed.
         setName() sets the name shown; the component's own name stays as it is. */
     class PresetBox : public juce::Component
     {

@@ -5,11 +5,18 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
+ #include <algorithm>
  #include <cerrno>
  #include <climits>
+ #include <cstdlib>
+ #include <cstring>
+ #include <dirent.h>
  #include <fcntl.h>
+ #include <string>
  #include <sys/stat.h>
+ #include <sys/wait.h>
  #include <unistd.h>
+ #include <vector>
 #endif
 
 namespace Platform
@@ -106,6 +113,38 @@ namespace Platform
     {
         // NTFS counts 255 UTF-16 units, never fewer than the UTF-8 bytes of the same name.
         return fallbackMaxFileNameBytes;
+    }
+
+    juce::Array<juce::File> findChildEntries (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+    }
+
+    bool isFolder (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+
+        if (path.isEmpty())
+            return false;
+
+        // Opening follows links, where the path's own attributes would describe the link.
+        const auto handle = CreateFileW (path.toWideCharPointer(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+
+        BY_HANDLE_FILE_INFORMATION info {};
+        const bool result = GetFileInformationByHandle (handle, &info) != 0
+                         && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        CloseHandle (handle);
+        return result;
+    }
+
+    void showFolderInFileBrowser (const juce::File& folder)
+    {
+        folder.startAsProcess();
     }
    #else
     namespace
@@ -204,6 +243,128 @@ namespace Platform
         errno = 0;
         const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
         return (limit > 0 && limit <= INT_MAX) ? (int) limit : fallbackMaxFileNameBytes;
+    }
+
+    juce::Array<juce::File> findChildEntries (const juce::File& folder)
+    {
+        juce::Array<juce::File> entries;
+        auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+        if (dir == nullptr)
+            return entries;
+
+        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            const auto* name = entry->d_name;
+            const auto numBytes = std::strlen (name);
+
+            if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isWellFormedUtf8 (name, numBytes))
+                continue;
+
+            // As JUCE's iterator names its entries: the path is already whole.
+            entries.add (juce::File::createFileWithoutCheckingPath (parent + juce::String::fromUTF8 (name, (int) numBytes)));
+        }
+
+        ::closedir (dir);
+        return entries;
+    }
+
+    bool isFolder (const juce::File& file)
+    {
+        // Not File::isDirectory, which takes block devices and sockets for folders.
+        struct stat info {};
+        const auto path = file.getFullPathName();
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+    }
+
+   #if ! JUCE_MAC
+    namespace
+    {
+        /** Where the PATH's folders hold a program of that name, or nothing. Empty
+            entries of the PATH, which would mean the current folder, are passed over. */
+        std::string findProgram (const std::string& name)
+        {
+            const auto* path = std::getenv ("PATH");
+            const std::string folders = (path != nullptr && *path != 0) ? path : "/usr/local/bin:/usr/bin:/bin";
+
+            for (size_t start = 0; start <= folders.size();)
+            {
+                const auto end = std::min (folders.find (':', start), folders.size());
+                const auto folder = folders.substr (start, end - start);
+                start = end + 1;
+
+                if (folder.empty())
+                    continue;
+
+                const auto candidate = folder + "/" + name;
+                struct stat info {};
+
+                if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+                    return candidate;
+            }
+
+            return {};
+        }
+
+        /** Runs a program with these arguments, without a shell, and returns at once.
+
+            The program may run for as long as its window stays open, so it is started
+            by a child that leaves at once: that child is waited for here, and the
+            program, left without its parent, is adopted and reaped by the system
+            instead of staying behind as a zombie of this process. JUCE's ChildProcess
+            reaps nothing unless it is asked whether the program still runs, and it
+            allocates between its fork and its exec.
+        */
+        void startDetached (const std::string& program, const std::vector<std::string>& arguments)
+        {
+            // After a fork in a process with other threads, only async-signal-safe
+            // calls may follow until the exec, so everything is made before it.
+            std::vector<char*> argv { const_cast<char*> (program.c_str()) };
+
+            for (const auto& argument : arguments)
+                argv.push_back (const_cast<char*> (argument.c_str()));
+
+            argv.push_back (nullptr);
+
+            const auto child = ::fork();
+
+            if (child < 0)
+                return;
+
+            if (child == 0)
+            {
+                if (::fork() == 0)
+                {
+                    // Its own session, so that a signal to this program's terminal
+                    // does not close the browser too.
+                    ::setsid();
+                    ::execv (argv[0], argv.data());
+                    ::_exit (127);
+                }
+
+                ::_exit (0);
+            }
+
+            while (::waitpid (child, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+    }
+   #endif
+
+    void showFolderInFileBrowser (const juce::File& folder)
+    {
+       #if JUCE_MAC
+        // The workspace opens it; no shell is involved there.
+        folder.startAsProcess();
+       #else
+        const auto program = findProgram ("xdg-open");
+
+        if (! program.empty())
+            startDetached (program, { folder.getFullPathName().toStdString() });
+       #endif
     }
    #endif
 

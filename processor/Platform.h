@@ -41,4 +41,30 @@ namespace Platform
 
     /** The longest file name, in bytes, that the folder takes; 255 where that is not known. */
     int getMaxFileNameBytes (const juce::File& folder);
+
+    /** The entries directly inside a folder, hidden ones too, without "." and "..";
+        nothing when it cannot be read.
+
+        Outside Windows a name is whatever bytes the file system holds. JUCE's own
+        directory iterator decodes them as UTF-8 without checking them, and a name that
+        is not UTF-8 there overruns the string it builds. The entries are therefore
+        read here, and one whose name is not strictly valid UTF-8 is left out: a
+        juce::String cannot hold that name, so no juce::File could name the entry back
+        to the file system. On Windows the names are UTF-16 and every entry is found.
+    */
+    juce::Array<juce::File> findChildEntries (const juce::File& folder);
+
+    /** True when the path, links followed, names a folder, and nothing else. */
+    bool isFolder (const juce::File& file);
+
+    /** Shows a folder in the desktop's file browser and returns at once. Give it only
+        a path that isFolder accepts: a file would be opened with whatever program
+        its type calls for.
+
+        On Linux the path goes to xdg-open as its one argument, and no shell sees it;
+        JUCE's own ways of opening a path hand it to /bin/sh there, which runs a
+        program where the path names one. Nothing is reported when no file browser
+        could be started.
+    */
+    void showFolderInFileBrowser (const juce::File& folder);
 }

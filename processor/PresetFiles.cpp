@@ -25,6 +25,24 @@ namespace
     {
         return ((position % total) + total) % total;
     }
+
+    /** Without the code points that are not characters at all: those above U+10FFFF and
+        the surrogates. Text pasted from outside is decoded leniently and may hold them,
+        but no state blob can hold the first, and neither belongs in a file name. */
+    juce::String withoutInvalidCodePoints (const juce::String& text)
+    {
+        juce::String result;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c <= 0x10ffff && ! (c >= 0xd800 && c <= 0xdfff))
+                result += c;
+        }
+
+        return result;
+    }
 }
 
 juce::File PresetManager::getPresetFolder()
@@ -40,12 +58,14 @@ juce::File PresetManager::getPresetFolder()
 
 juce::Array<juce::File> PresetManager::listUserPresets()
 {
-    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false,
-                                                   juce::String ("*") + presetFileExtension);
+    // Not findChildFiles: a name that is not UTF-8, as an archive from another system
+    // leaves them, makes JUCE's iterator write past the string it builds.
+    auto files = Platform::findChildEntries (getPresetFolder());
 
     // A pipe or a device under a preset's name is no preset, and opening one could
     // hold up the menu or a step.
-    files.removeIf ([] (const juce::File& file) { return ! Platform::isRegularFile (file); });
+    files.removeIf ([] (const juce::File& file)
+                    { return ! file.getFileName().endsWithIgnoreCase (presetFileExtension) || ! Platform::isRegularFile (file); });
 
     FileNameOrder order;
     files.sort (order);
@@ -180,7 +200,7 @@ juce::String PresetManager::getSavedPresetName (const juce::String& name, int ma
     const auto maxNameBytes = (size_t) juce::jmax (0, maxFileNameBytes - temporaryNameExtraBytes
                                                           - (int) std::strlen (presetFileExtension));
 
-    const auto legal = juce::File::createLegalFileName (name.trim());
+    const auto legal = juce::File::createLegalFileName (withoutInvalidCodePoints (name.trim()));
     auto p = legal.getCharPointer();
     size_t numBytes = 0;
 

@@ -367,10 +367,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::ve
         showSavePresetDialog (targetComponent, std::move (onDone));
     };
 
-    openFolderInBrowser = [] (const juce::File& folder)
-    {
-        folder.startAsProcess();
-    };
+    openFolderInBrowser = Platform::showFolderInFileBrowser;
 }
 
 void PresetManager::loadFactoryPreset (int index)

@@ -78,7 +78,8 @@ public:
     /** <Documents>/RAROVUZ/VAV-ZAVA/Presets, created anew whenever it is missing. */
     static juce::File getPresetFolder();
 
-    /** The preset files of the preset folder, sorted by name ignoring case. */
+    /** The preset files of the preset folder, sorted by name ignoring case. A file
+        whose name is not UTF-8 is left out (see Platform::findChildEntries). */
     static juce::Array<juce::File> listUserPresets();
 
     /** Applies a preset file and makes its name current. Returns false, changing
@@ -103,7 +104,8 @@ public:
     bool savePreset (const juce::String& name);
 
     /** The name a preset is saved under: name trimmed, without the characters that
-        file names may not hold, and cut between characters so that its file and the
+        file names may not hold nor the code points that are no characters (beyond
+        U+10FFFF, surrogates), and cut between characters so that its file and the
         temporary file written first both fit maxFileNameBytes. */
     static juce::String getSavedPresetName (const juce::String& name, int maxFileNameBytes);
 
@@ -164,7 +166,8 @@ public:
 
     /** What the menu's "Save preset..." and "Open presets folder" items do. They
         default to the save dialog and the system's file browser; replacing them lets
-        the menu be driven where no window can be opened. */
+        the menu be driven where no window can be opened. The menu hands the opener
+        the preset folder only when its path, links followed, is a folder. */
     std::function<void (juce::Component* targetComponent, std::function<void()> onDone)> openSaveDialog;
     std::function<void (const juce::File& folder)> openFolderInBrowser;
 

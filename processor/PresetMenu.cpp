@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "Platform.h"
 
 juce::PopupMenu PresetManager::buildPresetMenu (const juce::Array<juce::File>& userFiles) const
 {
@@ -77,8 +78,12 @@ void PresetManager::handlePresetMenuResult (int itemId,
     }
     else
     {
+        // Where the folder could not be made, its path may hold anything, a program
+        // among them, and opening that would run it: such a path is left alone, as a
+        // folder that cannot be found is.
         if (itemId == openPresetFolderItemId && openFolderInBrowser != nullptr)
-            openFolderInBrowser (getPresetFolder());
+            if (const auto folder = getPresetFolder(); Platform::isFolder (folder))
+                openFolderInBrowser (folder);
 
         return;
     }

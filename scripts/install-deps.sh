@@ -7,7 +7,7 @@ packages=(
     g++ make cmake pkg-config git
     juce-modules-source
     libasound2-dev libjack-jackd2-dev
-    libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     fonts-dejavu-core fonts-droid-fallback
     googletest libgtest-dev libbenchmark-dev

@@ -6,14 +6,16 @@
     Installed on a top-level component as its cached image, it collects every
     area that a repaint anywhere below that component invalidates, in the
     component's own pixels, which is what the peer would be asked to repaint;
-    then it paints those areas the way the Linux peer does. */
+    then it paints those areas the way the Linux peer does. Where the component
+    has a peer, the areas may be passed on to it as well, so that the real
+    window keeps being painted beside the picture. */
 class DirtyAreas : public juce::CachedComponentImage
 {
 public:
     /** The component owns the result, as it owns any cached image. */
-    static DirtyAreas& installOn (juce::Component& topLevel)
+    static DirtyAreas& installOn (juce::Component& topLevel, bool passOnToPeer = false)
     {
-        auto* areas = new DirtyAreas (topLevel);
+        auto* areas = new DirtyAreas (topLevel, passOnToPeer);
         topLevel.setCachedComponentImage (areas);
         return *areas;
     }
@@ -25,7 +27,7 @@ public:
     bool invalidate (const juce::Rectangle<int>& area) override
     {
         region.add (area.getIntersection (owner.getLocalBounds()));
-        return false;
+        return passOn;
     }
 
     const juce::RectangleList<int>& getRegion() const noexcept { return region; }
@@ -65,7 +67,7 @@ public:
     void forget() { region.clear(); }
 
 private:
-    explicit DirtyAreas (juce::Component& topLevel) : owner (topLevel) {}
+    DirtyAreas (juce::Component& topLevel, bool passOnToPeer) : owner (topLevel), passOn (passOnToPeer) {}
 
     void paintAreas (juce::Image& image, juce::Point<int> imageOrigin)
     {
@@ -86,6 +88,7 @@ private:
     }
 
     juce::Component& owner;
+    const bool passOn;
     juce::RectangleList<int> region;
     juce::Image peerImage;
 };

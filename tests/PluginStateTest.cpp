@@ -53,24 +53,31 @@ namespace
         return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
     }
 
+    /** A blob around the given bytes of XML text, UTF-8 or not; the length field
+        defaults to their number. */
+    juce::MemoryBlock makeBlobOfBytes (const std::string& xmlBytes,
+                                       std::optional<int> lengthField = {},
+                                       bool trailingZero = true,
+                                       juce::uint32 magic = stateMagic)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (lengthField.value_or ((int) xmlBytes.size()));
+        out.write (xmlBytes.data(), xmlBytes.size());
+
+        if (trailingZero)
+            out.writeByte (0);
+
+        return out.getMemoryBlock();
+    }
+
     /** A blob around the given XML text; the length field defaults to the text's size. */
     juce::MemoryBlock makeBlob (const juce::String& xmlText,
                                 std::optional<int> lengthField = {},
                                 bool trailingZero = true,
                                 juce::uint32 magic = stateMagic)
     {
-        const auto* utf8 = xmlText.toRawUTF8();
-        const auto numBytes = (int) std::strlen (utf8);
-
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) magic);
-        out.writeInt (lengthField.value_or (numBytes));
-        out.write (utf8, (size_t) numBytes);
-
-        if (trailingZero)
-            out.writeByte (0);
-
-        return out.getMemoryBlock();
+        return makeBlobOfBytes (xmlText.toStdString(), lengthField, trailingZero, magic);
     }
 
     juce::String stateXml (const juce::String& rootAttributes, const juce::String& children = {})
@@ -411,4 +418,79 @@ TEST_F (PluginState, ModerateNestingIsStillRead)
                                 + juce::String::repeatedString ("</a>", 100) + "</ZOZOZIR>"));
 
     EXPECT_EQ (processor.presetManager.currentPresetName, "Nested");
+}
+
+TEST_F (PluginState, RestoresWhatItSavedWhereverTheNameCameFrom)
+{
+    TemporaryHome home;
+    auto& presets = processor.presetManager;
+    const auto folder = PresetManager::getPresetFolder();
+    const auto codePoint = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+
+    /** A preset folder that holds one preset file under this name, beside one that a
+        listing cannot take and that would come first, and a step onto the first file. */
+    const auto stepOntoFile = [&] (const std::string& fileName)
+    {
+        return [&, fileName]
+        {
+            removeRecursively (folder);
+            folder.createDirectory();
+            const auto* content = "<DARODIDEV><P id=\"target\" v=\"-13\"/></DARODIDEV>";
+            writeFileNamedByBytes (folder, " Odd \xf5\x80\x80\x80 name.zovi", content);
+            writeFileNamedByBytes (folder, fileName, content);
+            presets.currentPresetName = "Audiobook";
+            presets.stepPreset (1);
+        };
+    };
+
+    const auto restore = [&] (const std::string& rootAttributes)
+    {
+        return [&, rootAttributes] { apply (processor, makeBlobOfBytes ("<ZOZOZIR " + rootAttributes + "/>")); };
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> giveName;
+        juce::String expectedName;
+    };
+
+    const Case cases[] = {
+        { "factory recall", [&] { presets.loadFactoryPreset (7); }, "Follow The Beat" },
+        { "factory recall as the host's program", [&] { processor.setCurrentProgram (9); }, "Audiobook" },
+        { "a user file named in UTF-8", stepOntoFile ("Caf\xc3\xa9 \xe5\xa3\xb0 \xf0\x9f\x8e\xa4.zovi"),
+          juce::String::fromUTF8 ("Caf\xc3\xa9 \xe5\xa3\xb0 \xf0\x9f\x8e\xa4") },
+        { "a user file with the last character there is", stepOntoFile ("Last \xf4\x8f\xbf\xbf.zovi"), "Last " + codePoint (0x10ffff) },
+        { "a user file with control characters", stepOntoFile ("a\tb\x01" "c\x7f.zovi"), "a\tb\x01" "c\x7f" },
+        { "a user file with markup", stepOntoFile ("<&> \"'.zovi"), "<&> \"'" },
+        { "a save with a pasted name beyond U+10FFFF",
+          [&] { presets.savePresetFromDialog (PresetManager::saveButtonResult, "Odd " + codePoint (0x140000) + " name", {}); },
+          "Odd  name" },
+        { "a save with a pasted surrogate",
+          [&] { presets.savePresetFromDialog (PresetManager::saveButtonResult, codePoint (0xd800) + "Bob" + codePoint (0xdc00), {}); },
+          "Bob" },
+        { "a state restore", restore ("preset=\"Restored &#233;&#x10FFFF;&#9;&#1;\""),
+          "Restored " + codePoint (0xe9) + codePoint (0x10ffff) + "\t\x01" },
+        { "a state restore of a surrogate, written out", restore ("preset=\"half &#xD800;\""), "half " + codePoint (0xd800) },
+        // Text that is not well-formed UTF-8 is refused whole, so the name stays.
+        { "a state restore of a surrogate's bytes", restore ("preset=\"bytes \xed\xa0\x80\""), "Before" },
+        { "a state restore of an overlong form", restore ("preset=\"slash \xc0\xaf\""), "Before" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.presetManager.currentPresetName = "Before";
+        c.giveName();
+        const auto name = presets.currentPresetName;
+        ASSERT_EQ (name, c.expectedName);
+
+        moveAwayFromDefaults();
+        presets.currentPresetName = name;
+        const auto saved = takeSnapshot (processor);
+
+        ZavaProcessor restored;
+        apply (restored, stateOf (processor));
+        EXPECT_EQ (takeSnapshot (restored), saved);
+    }
 }

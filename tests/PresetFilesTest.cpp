@@ -445,6 +445,8 @@ TEST_F (PresetFiles, SavingNames)
         juce::String expectedFile;
     };
 
+    const auto codePoint = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+
     const Case cases[] = {
         { "  My: Vocal? ", "My Vocal.zovi" },
         { "Default", "Default.zovi" },
@@ -458,6 +460,10 @@ TEST_F (PresetFiles, SavingNames)
         { "   \t ", {} },
         { "???", {} },
         { " \"*<>|\" ", {} },
+        // Pasted text is decoded leniently and may hold code points that are no characters.
+        { "Odd " + codePoint (0x140000) + " name", "Odd  name.zovi" },
+        { "Sur" + codePoint (0xd800) + "rogate" + codePoint (0xdfff), "Surrogate.zovi" },
+        { codePoint (0x110000) + codePoint (0xdc00), {} },
     };
 
     for (const auto& c : cases)
@@ -688,5 +694,138 @@ TEST_F (PresetFiles, SteppingGoesOnFromTheUserFileThatWasLoaded)
 
         presets.stepPreset (c.delta);
         EXPECT_EQ (presets.currentPresetName, c.expected);
+    }
+}
+
+namespace
+{
+    juce::StringArray fileNamesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : files)
+            names.add (file.getFileName());
+
+        return names;
+    }
+
+    /** The texts of the menu's user items, in menu order. */
+    juce::StringArray userItemsOf (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (const auto id = it.getItem().itemID; id >= PresetManager::userPresetItemBase && id < PresetManager::savePresetItemId)
+                texts.add (it.getItem().text);
+
+        return texts;
+    }
+}
+
+TEST_F (PresetFiles, NamesThatAreNotUtf8AreNeitherListedNorSteppedOnto)
+{
+    // Each is a whole preset file of its own; only its name is wrong.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        { "a Windows-1252 euro sign first", { "\x80" "50 lead vocal.zovi" } },
+        { "a Latin-1 e acute", { "Caf\xe9 Vocal.zovi" } },
+        { "a Windows-1252 apostrophe", { "Bob\x92s take.zovi" } },
+        { "a lead byte beyond U+10FFFF", { "Odd \xf5\x80\x80\x80 name.zovi" } },
+        { "U+110000", { "\xf4\x90\x80\x80.zovi" } },
+        { "an overlong slash", { "\xc0\xaf.zovi" } },
+        { "an overlong slash in three bytes", { "x\xe0\x80\xaf.zovi" } },
+        { "an overlong euro sign in four bytes", { "\xf0\x82\x82\xac.zovi" } },
+        { "a surrogate", { "\xed\xa0\x80.zovi" } },
+        { "all of them in one folder",
+          { "\x80" "50 lead vocal.zovi", "Caf\xe9 Vocal.zovi", "Bob\x92s take.zovi", "Odd \xf5\x80\x80\x80 name.zovi",
+            "\xf4\x90\x80\x80.zovi", "\xc0\xaf.zovi", "x\xe0\x80\xaf.zovi", "\xf0\x82\x82\xac.zovi", "\xed\xa0\x80.zovi" } },
+    };
+
+    const auto atOnce = std::chrono::milliseconds (100);
+
+    for (const auto& [name, badNames] : cases)
+    {
+        SCOPED_TRACE (name);
+        removeRecursively (presetFolder());
+        writeValidPreset ("Alpha", -10.0f);
+        writeValidPreset ("Omega", -12.0f);
+
+        for (const auto& badName : badNames)
+            ASSERT_TRUE (writeFileNamedByBytes (presetFolder(), badName, presetDocument ("<P id=\"target\" v=\"-13\"/>")));
+
+        juce::Array<juce::File> listed;
+        EXPECT_LT (durationOf ([&] { listed = PresetManager::listUserPresets(); }), atOnce);
+        EXPECT_EQ (fileNamesOf (listed), juce::StringArray ({ "Alpha.zovi", "Omega.zovi" }));
+
+        presets.currentPresetName = "Audiobook";
+
+        for (const auto& [delta, expected, target] : { std::tuple (1, "Alpha", -10.0f), std::tuple (1, "Omega", -12.0f),
+                                                       std::tuple (1, "Default", -18.0f), std::tuple (-1, "Omega", -12.0f),
+                                                       std::tuple (-1, "Alpha", -10.0f) })
+        {
+            EXPECT_LT (durationOf ([&] { presets.stepPreset (delta); }), atOnce);
+            EXPECT_EQ (presets.currentPresetName, expected);
+            EXPECT_FLOAT_EQ (plainValue (processor, "target"), target);
+        }
+
+        // What the menu does when it opens, and a choice from it.
+        juce::PopupMenu menu;
+        EXPECT_LT (durationOf ([&] { menu = presets.buildPresetMenu (PresetManager::listUserPresets()); }), atOnce);
+        EXPECT_EQ (userItemsOf (menu), juce::StringArray ({ "Alpha", "Omega" }));
+
+        presets.handlePresetMenuResult (PresetManager::userPresetItemBase + 1, PresetManager::listUserPresets(), nullptr, {});
+        EXPECT_EQ (presets.currentPresetName, "Omega");
+    }
+}
+
+TEST_F (PresetFiles, NamesThatAreUtf8AreListedLoadedAndSavedBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::string fileName;
+    };
+
+    const Case cases[] = {
+        { "an e acute", "Vocal \xc3\xa9.zovi" },
+        { "a Chinese character", "\xe5\xa3\xb0 Vox.zovi" },
+        { "an emoji", "\xf0\x9f\x8e\xa4 Take.zovi" },
+        { "a tab", "Tab\tName.zovi" },
+        { "another control character", "Esc\x1b Take.zovi" },
+        { "the extension in capitals", "UPPER.ZOVI" },
+        { "a hidden file", ".hidden.zovi" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeRecursively (presetFolder());
+        presetFolder().createDirectory();
+        ASSERT_TRUE (writeFileNamedByBytes (presetFolder(), c.fileName, presetDocument ("<P id=\"target\" v=\"-13\"/>")));
+
+        const auto listed = PresetManager::listUserPresets();
+        ASSERT_EQ (listed.size(), 1);
+        EXPECT_EQ (listed[0].getFileName().toStdString(), c.fileName);
+
+        const auto fileName = juce::String::fromUTF8 (c.fileName.data(), (int) c.fileName.size());
+        const auto presetName = fileName.dropLastCharacters (5);
+        presets.currentPresetName = "Audiobook";
+        presets.stepPreset (1);
+        EXPECT_EQ (presets.currentPresetName, presetName);
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -13.0f);
+
+        // Saved back at once, under the name the dialog proposes.
+        setPlain (processor, "target", -21.0f);
+        int done = 0;
+        presets.savePresetFromDialog (PresetManager::saveButtonResult, presets.getSaveDialogContent().initialText,
+                                      [&done] { ++done; });
+        EXPECT_EQ (done, 1);
+        EXPECT_EQ (presets.currentPresetName, presetName);
+
+        const auto saved = presetFolder().getChildFile (presetName + ".zovi");
+        EXPECT_TRUE (PresetManager::listUserPresets().contains (saved));
+
+        setPlain (processor, "target", -30.0f);
+        ASSERT_TRUE (presets.loadPresetFile (saved));
+        EXPECT_FLOAT_EQ (plainValue (processor, "target"), -21.0f);
     }
 }

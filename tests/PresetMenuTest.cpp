@@ -1,5 +1,16 @@
+#include "processor/Platform.h"
 #include "processor/ZavaProcessor.h"
 #include "TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -37,6 +48,79 @@ namespace
     }
 
     const juce::StringArray actionLines { "-", "5000 Save preset...", "5001 Open presets folder" };
+
+    /** A stand-in for the desktop's opener, first on the PATH while the object lives:
+        it writes down its arguments and stays a while, as a file browser would. */
+    struct OpenerStandIn
+    {
+        explicit OpenerStandIn (const juce::File& folder)
+            : bin (folder.getChildFile ("bin")),
+              arguments (folder.getChildFile ("arguments")),
+              finished (folder.getChildFile ("finished")),
+              previousPath (std::getenv ("PATH"))
+        {
+            const auto quoted = [] (const juce::File& file) { return "'" + file.getFullPathName() + "'"; };
+            const auto program = bin.getChildFile ("xdg-open");
+
+            EXPECT_TRUE (bin.createDirectory()
+                         && program.replaceWithText ("#!/bin/sh\n"
+                                                     "printf '%s\\n' \"$#\" \"$@\" > " + quoted (arguments) + ".part\n"
+                                                     "mv " + quoted (arguments) + ".part " + quoted (arguments) + "\n"
+                                                     "sleep 0.5\n"
+                                                     "touch " + quoted (finished) + "\n",
+                                                     false, false, "\n")
+                         && program.setExecutePermission (true));
+
+            ::setenv ("PATH", (bin.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        }
+
+        ~OpenerStandIn()
+        {
+            ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+        }
+
+        const juce::File bin, arguments, finished;
+        const juce::String previousPath;
+    };
+
+    /** Whether the condition holds within ten seconds. */
+    bool waitFor (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000 && ! condition(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        return condition();
+    }
+
+    /** The processes whose parent is this one, finished ones not yet reaped among them. */
+    int numberOfChildProcesses()
+    {
+        const auto self = (int) ::getpid();
+        int count = 0;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+        {
+            std::ifstream statFile (entry.path() / "stat");
+            std::string stat;
+            std::getline (statFile, stat);
+
+            // The state and the parent follow the command name, which may hold anything.
+            const auto nameEnd = stat.rfind (')');
+
+            if (nameEnd == std::string::npos)
+                continue;
+
+            std::istringstream fields (stat.substr (nameEnd + 1));
+            char state = 0;
+            int parent = 0;
+
+            if (fields >> state >> parent && parent == self)
+                ++count;
+        }
+
+        return count;
+    }
 
     class PresetMenu : public ::testing::Test
     {
@@ -227,14 +311,133 @@ TEST_F (PresetMenu, SaveItemHandsTargetAndDoneActionToTheDialog)
     EXPECT_EQ (done, 1);
 }
 
-TEST_F (PresetMenu, OpenFolderItemCreatesAndOpensThePresetFolder)
+TEST_F (PresetMenu, OpenFolderItemOpensAFolderOrALinkToOne)
 {
-    ASSERT_FALSE (presetFolder().exists());
-    presets.handlePresetMenuResult (PresetManager::openPresetFolderItemId, {}, nullptr, {});
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
 
-    ASSERT_EQ (openedFolders.size(), 1);
-    EXPECT_EQ (openedFolders[0], presetFolder());
-    EXPECT_TRUE (presetFolder().isDirectory());
+    const Case cases[] = {
+        { "a folder, created by the item", [this] { ASSERT_FALSE (presetFolder().exists()); } },
+        { "a link to a folder",
+          [this]
+          {
+              const auto elsewhere = home.getHome().getChildFile ("Elsewhere");
+              ASSERT_TRUE (elsewhere.createDirectory());
+              ASSERT_TRUE (presetFolder().getParentDirectory().createDirectory());
+              ASSERT_TRUE (elsewhere.createSymbolicLink (presetFolder(), true));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeRecursively (presetFolder());
+        c.make();
+        openedFolders.clear();
+
+        int done = 0;
+        presets.handlePresetMenuResult (PresetManager::openPresetFolderItemId, {}, nullptr, [&done] { ++done; });
+
+        ASSERT_EQ (openedFolders.size(), 1);
+        EXPECT_EQ (openedFolders[0], presetFolder());
+        EXPECT_TRUE (Platform::isFolder (openedFolders[0]));
+        EXPECT_EQ (done, 0);
+    }
+}
+
+TEST_F (PresetMenu, OpenFolderItemLeavesAnythingElseAlone)
+{
+    // Run, the program leaves this file behind.
+    const auto ran = home.getHome().getChildFile ("ran");
+    const auto program = "#!/bin/sh\ntouch '" + ran.getFullPathName() + "'\n";
+
+    const auto writeProgram = [&] (const juce::File& file)
+    {
+        return file.replaceWithText (program, false, false, "\n") && file.setExecutePermission (true);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    const Case cases[] = {
+        { "an executable file", writeProgram },
+        { "a link to an executable file",
+          [&] (const juce::File& path)
+          {
+              const auto target = home.getHome().getChildFile ("program");
+              return writeProgram (target) && target.createSymbolicLink (path, true);
+          } },
+        { "a plain file", [] (const juce::File& path) { return path.replaceWithText ("not a folder"); } },
+        // JUCE's File::isDirectory takes a socket for a folder.
+        { "a socket",
+          [] (const juce::File& path)
+          {
+              sockaddr_un address {};
+              address.sun_family = AF_UNIX;
+              const auto bytes = path.getFullPathName().toStdString();
+
+              if (bytes.size() >= sizeof (address.sun_path))
+                  return false;
+
+              std::memcpy (address.sun_path, bytes.data(), bytes.size());
+              const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+              const auto bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+
+              if (fd >= 0)
+                  ::close (fd);
+
+              return bound;
+          } },
+        { "a link that leads nowhere",
+          [this] (const juce::File& path) { return home.getHome().getChildFile ("gone").createSymbolicLink (path, true); } },
+    };
+
+    // The item as it is shipped, with the desktop's opener stood in for.
+    const OpenerStandIn opener (home.getHome());
+    ZavaProcessor shipped;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeRecursively (presetFolder());
+        ASSERT_TRUE (presetFolder().getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (presetFolder()));
+        openedFolders.clear();
+
+        int done = 0;
+        presets.handlePresetMenuResult (PresetManager::openPresetFolderItemId, {}, nullptr, [&done] { ++done; });
+        shipped.presetManager.handlePresetMenuResult (PresetManager::openPresetFolderItemId, {}, nullptr, [&done] { ++done; });
+
+        EXPECT_TRUE (openedFolders.isEmpty());
+        EXPECT_EQ (numberOfChildProcesses(), 0) << "something was started";
+        EXPECT_FALSE (ran.exists());
+        EXPECT_FALSE (opener.arguments.exists());
+        EXPECT_FALSE (Platform::isFolder (presetFolder())) << "the path is left as it was";
+        EXPECT_EQ (done, 0);
+    }
+}
+
+TEST_F (PresetMenu, DefaultOpenerHandsTheFolderAloneToXdgOpenAndLeavesNoChildBehind)
+{
+    const OpenerStandIn opener (home.getHome());
+
+    // A shell would expand, split or cut this name.
+    const auto folder = home.getDocuments().getChildFile ("it's \"odd\" $(touch ran) ; a|b & <c> *");
+    ASSERT_TRUE (folder.createDirectory());
+
+    ZavaProcessor fresh;
+    EXPECT_LT (durationOf ([&] { fresh.presetManager.openFolderInBrowser (folder); }), std::chrono::milliseconds (100))
+        << "the browser is not waited for";
+
+    EXPECT_TRUE (waitFor ([&] { return opener.finished.exists(); }));
+    EXPECT_EQ (opener.arguments.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
+    EXPECT_TRUE (waitFor ([] { return numberOfChildProcesses() == 0; })) << "a zombie is left";
 }
 
 TEST_F (PresetMenu, ChoosingAFileThatVanishedChangesNothingButRunsTheDoneAction)

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +29,7 @@ TemporaryHome::TemporaryHome()
 TemporaryHome::~TemporaryHome()
 {
     ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-    home.deleteRecursively();
+    removeRecursively (home);
 }
 
 std::chrono::milliseconds durationOf (const std::function<void()>& call)
@@ -64,6 +66,20 @@ std::chrono::milliseconds durationOf (const std::function<void()>& call)
 bool createNamedPipe (const juce::File& file)
 {
     return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+bool writeFileNamedByBytes (const juce::File& folder, const std::string& name, const juce::String& content)
+{
+    std::ofstream out (folder.getFullPathName().toStdString() + "/" + name, std::ios::binary);
+    out << content.toStdString();
+    return out.good();
+}
+
+void removeRecursively (const juce::File& file)
+{
+    // The standard library names entries by their bytes, whatever they are.
+    std::error_code ignored;
+    std::filesystem::remove_all (file.getFullPathName().toStdString(), ignored);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "kit/Theme.h"
 
@@ -15,7 +16,8 @@
 class ZavaProcessor;
 
 /** Points HOME at a fresh temporary folder for the life of the object, so that
-    every file the product writes below the user's Documents folder lands there. */
+    every file the product writes below the user's Documents folder lands there. The
+    folder is removed with removeRecursively, so tests may leave any names in it. */
 class TemporaryHome
 {
 public:
@@ -37,6 +39,15 @@ std::chrono::milliseconds durationOf (const std::function<void()>& call);
 
 /** What a reader of the user's files must cope with: a named pipe at the given path. */
 bool createNamedPipe (const juce::File& file);
+
+/** A file in folder whose name is exactly these bytes, UTF-8 or not, holding content.
+    A juce::File cannot name a file whose name is not UTF-8. */
+bool writeFileNamedByBytes (const juce::File& folder, const std::string& name, const juce::String& content);
+
+/** Deletes a file, or a folder with everything in it, links left unfollowed. JUCE's
+    deleteRecursively goes through its directory iterator, which a name that is not
+    UTF-8 makes write past the end of a string. */
+void removeRecursively (const juce::File& file);
 
 /** Counts the begin/set/end calls that a processor's parameters send to a host. */
 class GestureRecorder : public juce::AudioProcessorListener

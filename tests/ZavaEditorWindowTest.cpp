@@ -1,3 +1,4 @@
+#include "DirtyAreas.h"
 #include "TestSupport.h"
 
 #include "editor/ZavaEditor.h"
@@ -31,32 +32,78 @@ namespace juce
 
 namespace
 {
-    /** JUCE looks the window manager's atoms up without creating them and, where they
-        do not exist yet, uses atom 0: JUCE 7 sets WM_PROTOCOLS on a new window with it,
-        JUCE 8 also reads _NET_WM_STATE with it, and a bare X server answers either with
-        a fatal BadAtom. A window manager would have created them; here the test does,
-        over a connection of its own that stays open for the whole run, so that the
-        server does not reset and forget them. */
-    void createWindowManagerAtoms()
+    /** The test's own connection to the X server, opened on first use and kept open
+        for the whole run. */
+    class TestXConnection
     {
-        static juce::DynamicLibrary xlib;
-        static void* display = nullptr;
+    public:
+        static TestXConnection& get()
+        {
+            static TestXConnection connection;
+            return connection;
+        }
 
-        if (display != nullptr || ! xlib.open ("libX11.so.6"))
-            return;
+        /** JUCE looks the window manager's atoms up without creating them and, where
+            they do not exist yet, uses atom 0: JUCE 7 sets WM_PROTOCOLS on a new window
+            with it, JUCE 8 also reads _NET_WM_STATE with it, and a bare X server answers
+            either with a fatal BadAtom. A window manager would have created them; here
+            the test does, over this connection, which stays open so that the server does
+            not reset and forget them. */
+        void createWindowManagerAtoms()
+        {
+            if (display == nullptr)
+                return;
 
-        using OpenDisplay = void* (*) (const char*);
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_STATE",
+                                "WM_CHANGE_STATE", "_NET_WM_PING", "_NET_WM_STATE" })
+                internAtom (display, name, 0);
+        }
+
+        /** JUCE reads X events only when its connection to the server becomes readable.
+            A round trip of its own (isMouseOver asks the server where the pointer is) can
+            take events into Xlib's queue, where they wait for the next arrival, and a bare
+            server may send none for a long time. A property changed on the window sends one. */
+        void wakeUp (juce::Component& window)
+        {
+            if (display == nullptr || window.getWindowHandle() == nullptr)
+                return;
+
+            constexpr unsigned long stringType = 31; // XA_STRING
+            constexpr int replace = 0; // PropModeReplace
+            const unsigned char nothing[1] {};
+            changeProperty (display, (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(), wakeUpAtom, stringType, 8, replace, nothing, 0);
+            flush (display);
+        }
+
+    private:
+        TestXConnection()
+        {
+            if (! xlib.open ("libX11.so.6"))
+                return;
+
+            auto openDisplay = reinterpret_cast<void* (*) (const char*)> (xlib.getFunction ("XOpenDisplay"));
+            internAtom = reinterpret_cast<InternAtom> (xlib.getFunction ("XInternAtom"));
+            changeProperty = reinterpret_cast<ChangeProperty> (xlib.getFunction ("XChangeProperty"));
+            flush = reinterpret_cast<Flush> (xlib.getFunction ("XFlush"));
+
+            if (openDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr && flush != nullptr)
+                display = openDisplay (nullptr);
+
+            if (display != nullptr)
+                wakeUpAtom = internAtom (display, "VAV_TEST_WAKE_UP", 0);
+        }
+
         using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (xlib.getFunction ("XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (xlib.getFunction ("XInternAtom"));
+        using ChangeProperty = int (*) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int);
+        using Flush = int (*) (void*);
 
-        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
-            return;
-
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_STATE",
-                            "WM_CHANGE_STATE", "_NET_WM_PING", "_NET_WM_STATE" })
-            internAtom (display, name, 0);
-    }
+        juce::DynamicLibrary xlib;
+        void* display = nullptr;
+        InternAtom internAtom = nullptr;
+        ChangeProperty changeProperty = nullptr;
+        Flush flush = nullptr;
+        unsigned long wakeUpAtom = 0;
+    };
 
     /** Delivers messages (repaints, timers, menu callbacks) for the given time. */
     void pumpMessages (int milliseconds)
@@ -68,8 +115,9 @@ namespace
                 juce::Thread::sleep (1);
     }
 
-    template <typename Condition>
-    bool pumpUntil (Condition condition, int timeoutMilliseconds = 3000)
+    /** Takes steps of pumping until the condition holds or the time is up. */
+    template <typename Condition, typename Step>
+    bool pumpInStepsUntil (Condition condition, Step step, int timeoutMilliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
@@ -78,10 +126,18 @@ namespace
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
 
-            pumpMessages (10);
+            step();
         }
 
         return true;
+    }
+
+    template <typename Condition>
+    bool pumpUntil (Condition condition, int timeoutMilliseconds = 3000)
+    {
+        const auto step = []
+        { pumpMessages (10); };
+        return pumpInStepsUntil (condition, step, timeoutMilliseconds);
     }
 
     /** The open popup menu, which runs modally while it is shown. */
@@ -214,10 +270,74 @@ namespace
         int blockIndex = 0;
     };
 
+    /** The window as its peer keeps it: painted whole once, then only where a
+        repaint invalidated it, soon after the repaint, as the peer paints. */
+    class ShownWindow
+    {
+    public:
+        explicit ShownWindow (juce::Component& editorToShow)
+            : editor (editorToShow), picture (wholePaint()), dirty (DirtyAreas::installOn (editorToShow, true))
+        {
+        }
+
+        /** Delivers messages for a while and paints what they invalidate. */
+        void pumpFor (int milliseconds)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+            do
+            {
+                TestXConnection::get().wakeUp (editor);
+                pumpMessages (5);
+                dirty.paintInto (picture);
+            } while (juce::Time::getMillisecondCounter() < end);
+        }
+
+        template <typename Condition>
+        bool pumpUntil (Condition condition, int timeoutMilliseconds = 3000)
+        {
+            const auto step = [this]
+            { pumpFor (5); };
+            return pumpInStepsUntil (condition, step, timeoutMilliseconds);
+        }
+
+        juce::Image wholePaint() const
+        {
+            juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+            return image;
+        }
+
+        /** Whether the window shows a component as a paint of the whole window would. */
+        bool showsAsWholePaint (juce::Component& component) const
+        {
+            return sameRegion (picture, wholePaint(), editor.getLocalArea (&component, component.getLocalBounds()));
+        }
+
+    private:
+        juce::Component& editor;
+        juce::Image picture;
+        DirtyAreas& dirty; // owned by the editor
+    };
+
+    /** Moves the pointer as a person does, so that the X server tells each window
+        what it entered and left, and waits until JUCE has it over the target. */
+    bool movePointerOnto (juce::Component& target, ShownWindow& window)
+    {
+        juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+        return window.pumpUntil ([&]
+                                 {
+                                     auto* under = source.getComponentUnderMouse();
+                                     return under != nullptr && (under == &target || target.isParentOf (under)); });
+    }
+
     class ZavaEditorWindowTest : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite() { createWindowManagerAtoms(); }
+        static void SetUpTestSuite() { TestXConnection::get().createWindowManagerAtoms(); }
 
         void SetUp() override
         {
@@ -416,6 +536,90 @@ TEST_F (ZavaEditorWindowTest, MenusAndTheSaveDialogDrawInTheEditorsLookInBothThe
     }
 
     EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
+}
+
+TEST_F (ZavaEditorWindowTest, AHeaderControlDrawsNoHoverOnceItsMenuHasClosedAndThePointerHasLeft)
+{
+    auto& content = editor->getZavaContent();
+    auto& presets = processor.presetManager;
+
+    // The preset menu's rows: its "FACTORY" header, the factory presets, a
+    // separator, "Save preset...". The first preset is the current one, so that
+    // recalling it leaves the name, and with it the box, as they were.
+    const int currentPresetRow = 1;
+    const int savePresetRow = (int) presets.factoryPresets.size() + 2;
+    ASSERT_EQ (presets.currentPresetName, presets.factoryPresets[0].name);
+
+    struct Case
+    {
+        const char* what;
+        juce::Component& control;
+        int menuRow;
+        bool opensSaveDialog;
+    };
+
+    const Case cases[] = { { "the current preset from the preset menu", content.header.presetBox, currentPresetRow, false },
+                           { "Save preset... and then Cancel", content.header.presetBox, savePresetRow, true },
+                           { "automation out from the settings menu", content.header.settingsButton, 0, false } };
+
+    // A window manager gives the window the focus when it is clicked; a bare
+    // server lets the focus follow the pointer, and a menu closes itself when
+    // the pointer takes the focus away from the application.
+    editor->getPeer()->grabFocus();
+    ShownWindow window (*editor);
+    ASSERT_TRUE (window.pumpUntil ([]
+                                   { return juce::Process::isForegroundProcess(); }));
+
+    for (const bool light : { false, true })
+    {
+        if (vav::lightTheme.load() != light)
+            click (content.header.themeToggle);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (light ? ", light" : ", dark"));
+
+            ASSERT_TRUE (movePointerOnto (c.control, window));
+            window.pumpFor (50);
+            ASSERT_TRUE (c.control.isMouseOver());
+            ASSERT_TRUE (window.showsAsWholePaint (c.control)) << "the hover outline shows";
+
+            // Into the menu while it blocks the control, and a choice there.
+            click (c.control);
+            ASSERT_TRUE (window.pumpUntil ([]
+                                           { return findOpenMenu() != nullptr; }));
+            window.pumpFor (50);
+            ASSERT_TRUE (window.showsAsWholePaint (c.control)) << "the hover outline shows while the menu is open";
+            juce::Component::SafePointer<juce::Component> menu (findOpenMenu());
+            ASSERT_LT (c.menuRow, menu->getNumChildComponents());
+            ASSERT_TRUE (movePointerOnto (*menu->getChildComponent (c.menuRow), window));
+            window.pumpFor (100);
+            ASSERT_NE (menu, nullptr) << "the menu is still open";
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            ASSERT_TRUE (window.pumpUntil ([&menu]
+                                           { return menu == nullptr; }));
+
+            if (c.opensSaveDialog)
+            {
+                ASSERT_TRUE (window.pumpUntil ([]
+                                               { return dynamic_cast<juce::AlertWindow*> (findOpenMenu()) != nullptr; }));
+                window.pumpFor (50);
+                dynamic_cast<juce::AlertWindow*> (findOpenMenu())->triggerButtonClick ("CANCEL");
+            }
+
+            ASSERT_TRUE (window.pumpUntil ([]
+                                           { return findOpenMenu() == nullptr; }));
+
+            // Away, over the gain readout.
+            ASSERT_TRUE (movePointerOnto (content.fader, window));
+            window.pumpFor (100);
+            EXPECT_FALSE (c.control.isMouseOver());
+            EXPECT_TRUE (window.showsAsWholePaint (c.control)) << "the hover outline is gone";
+        }
+    }
+
+    // Automation out was chosen once in each theme.
+    EXPECT_FALSE (processor.autoOut.load());
 }
 
 TEST_F (ZavaEditorWindowTest, TheSaveDialogShowsNamesInOtherScripts)

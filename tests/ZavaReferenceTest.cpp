@@ -202,6 +202,20 @@ namespace
             }
         }
 
+        /** What loading a saved state does: the processor's own state, with
+            automation output as given, restored. */
+        void restoreWithAutomationOut (bool on)
+        {
+            juce::MemoryBlock saved, switched;
+            processor.getStateInformation (saved);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            ASSERT_NE (xml, nullptr);
+            xml->setAttribute ("autoOut", on);
+            juce::AudioProcessor::copyXmlToBinary (*xml, switched);
+            processor.setStateInformation (switched.getData(), (int) switched.getSize());
+            ASSERT_EQ (processor.autoOut.load(), on);
+        }
+
         juce::Image paintWhole() const
         {
             juce::Image image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
@@ -280,11 +294,26 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
     click (reference.editor->getZavaContent().header.themeToggle);
     ASSERT_EQ (vav::lightTheme.load(), light);
 
-    for (int i = 20; i < historyTicks; ++i)
+    auto tickAndShow = [&]
     {
         reference.tick (1);
         dirty.paintInto (window);
+    };
+
+    while (reference.ticks < historyTicks / 2)
+        tickAndShow();
+
+    // A restored state switches automation output, which the editor is not
+    // told of; the hint line follows within a tick, each way.
+    for (const bool automationOut : { true, false })
+    {
+        reference.restoreWithAutomationOut (automationOut);
+        tickAndShow();
+        EXPECT_TRUE (matchesPicture (window, reference.paintWhole(), automationOut ? "automation out on" : "automation out off"));
     }
+
+    while (reference.ticks < historyTicks)
+        tickAndShow();
 
     EXPECT_TRUE (matchesReference (converted (window, juce::Image::RGB), ReferenceEditor::name (GetParam().width, light)));
 }
@@ -318,6 +347,28 @@ TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveB
         dirty.paintInto (window);
 
         EXPECT_TRUE (matchesPicture (window, reference.paintWhole(), "range " + juce::String (rangeDb)));
+    }
+}
+
+TEST (ZavaReferenceRepaintTest, AThemeSwitchedInAnotherEditorShowsWithinOneTick)
+{
+    // The theme is the process's: another editor's switch turns it for this
+    // one too, whose ticks repaint only what their columns move.
+    ReferenceEditor shown (1100, false);
+    shown.tick (historyTicks);
+
+    auto window = converted (shown.paintWhole(), juce::Image::ARGB);
+    auto& dirty = DirtyAreas::installOn (*shown.editor);
+    ReferenceEditor other (660, false);
+
+    for (const bool light : { true, false })
+    {
+        click (other.editor->getZavaContent().header.themeToggle);
+        ASSERT_EQ (vav::lightTheme.load(), light);
+
+        shown.tick (1);
+        dirty.paintInto (window);
+        EXPECT_TRUE (matchesPicture (window, shown.paintWhole(), light ? "light" : "dark"));
     }
 }
 
