@@ -61,12 +61,31 @@ bool ZudezFader::showValues (float gainDb, float rangeDb)
 
     repaint (column.getSmallestIntegerContainer());
 
-    // The number is centred: the wider of the old and the new text goes.
-    const auto numberWidth = juce::jmax (vav::measureTextWidth (valueFont, formatFaderValue (oldGainDb)),
-                                         vav::measureTextWidth (valueFont, formatFaderValue (gainDb)));
-    const auto numberArea = valueArea().withSizeKeepingCentre (numberWidth + 8.0f, valueArea().getHeight() + 4.0f);
-    repaint (numberArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    // The number is centred: where its text changed, the wider of the old and
+    // the new text goes.
+    const auto oldText = formatFaderValue (oldGainDb);
+    const auto newText = formatFaderValue (gainDb);
+
+    if (oldText != newText)
+    {
+        const auto numberWidth = juce::jmax (numberWidthOf (oldText), numberWidthOf (newText));
+        const auto numberArea = valueArea().withSizeKeepingCentre (numberWidth + 8.0f, valueArea().getHeight() + 4.0f);
+        repaint (numberArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    }
+
     return true;
+}
+
+float ZudezFader::numberWidthOf (const juce::String& text)
+{
+    // One tick's new text is the next tick's old one, so it is laid out once.
+    if (text != measuredText)
+    {
+        measuredText = text;
+        measuredWidth = vav::measureTextWidth (valueFont, text);
+    }
+
+    return measuredWidth;
 }
 
 juce::Rectangle<float> ZudezFader::valueArea() const noexcept
@@ -179,7 +198,10 @@ void ZudezFader::paint (juce::Graphics& g)
     g.fillRoundedRectangle ({ c - 15.0f, yG - 1.5f, 30.0f, 3.0f }, 1.5f);
 
     // The number is centred on the component, not on the scale.
-    g.setColour (light ? accentEnd.interpolatedWith (juce::Colours::black, 0.3f) : accentEnd);
-    g.setFont (valueFont);
-    g.drawText (formatFaderValue (shownGainDb), valueArea(), juce::Justification::centred, true);
+    if (needsDrawing (valueArea()))
+    {
+        g.setColour (light ? accentEnd.interpolatedWith (juce::Colours::black, 0.3f) : accentEnd);
+        g.setFont (valueFont);
+        g.drawText (formatFaderValue (shownGainDb), valueArea(), juce::Justification::centred, true);
+    }
 }

@@ -40,7 +40,12 @@ private:
     /** Where the number is centred. */
     juce::Rectangle<float> valueArea() const noexcept;
 
+    /** The number's width in valueFont, laid out again only for a new text. */
+    float numberWidthOf (const juce::String& text);
+
     juce::Font valueFont { vav::makeFont (34.0f, vav::FontWeights::bold) };
+    juce::String measuredText;
+    float measuredWidth = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZudezFader)
 };

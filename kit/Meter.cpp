@@ -76,9 +76,19 @@ namespace vav
             g.fillRect (x, segmentTop (k), segmentWidth, markHeight);
         }
 
+        // Every change of level paints the whole meter; the caption's layout
+        // changes only with the size.
+        const juce::Rectangle<float> captionBox (0.0f, columnHeight + 6.0f, w, 14.0f);
+
+        if (captionBox != captionLaidOutIn)
+        {
+            captionLayout = layOutTrackedText (caption, captionBox, makeFont (10.0f, FontWeights::bold), 1.5f,
+                                               juce::Justification::centred);
+            captionLaidOutIn = captionBox;
+        }
+
         g.setColour (juce::Colour (palette.textSecondary));
-        drawTrackedText (g, caption, { 0.0f, columnHeight + 6.0f, w, 14.0f },
-                         makeFont (10.0f, FontWeights::bold), 1.5f, juce::Justification::centred);
+        captionLayout.glyphs.draw (g);
     }
 
     float gainToMeterPosition (float linearGain, float floorDb)

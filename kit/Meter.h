@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "kit/SharedGfx.h"
 
 namespace vav
 {
@@ -28,6 +28,9 @@ namespace vav
         float peak = -1.0f;
 
     private:
+        TrackedText captionLayout;
+        juce::Rectangle<float> captionLaidOutIn;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Meter)
     };
 

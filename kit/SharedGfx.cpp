@@ -271,6 +271,14 @@ namespace vav
     float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                            const juce::Font& font, float tracking, juce::Justification justification)
     {
+        const auto laidOut = layOutTrackedText (text, area, font, tracking, justification);
+        laidOut.glyphs.draw (g);
+        return laidOut.width;
+    }
+
+    TrackedText layOutTrackedText (const juce::String& text, juce::Rectangle<float> area,
+                                   const juce::Font& font, float tracking, juce::Justification justification)
+    {
         // The width counts characters, the shift below counts glyphs: where
         // shaping merges characters the two differ, and callers lay out by
         // the width.
@@ -289,13 +297,12 @@ namespace vav
         const auto baseline = area.getY() + area.getHeight() / 2.0f
                                 + (font.getAscent() - font.getDescent()) / 2.0f;
 
-        auto glyphs = layOutLine (font, text, x, baseline);
+        TrackedText laidOut { layOutLine (font, text, x, baseline), trackedWidth };
 
-        for (int j = 1; j < glyphs.getNumGlyphs(); ++j)
-            glyphs.moveRangeOfGlyphs (j, 1, (float) j * tracking, 0.0f);
+        for (int j = 1; j < laidOut.glyphs.getNumGlyphs(); ++j)
+            laidOut.glyphs.moveRangeOfGlyphs (j, 1, (float) j * tracking, 0.0f);
 
-        glyphs.draw (g);
-        return trackedWidth;
+        return laidOut;
     }
 
     void drawTrackedBoldText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -69,6 +69,18 @@ namespace vav
     float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                            const juce::Font& font, float tracking, juce::Justification justification);
 
+    /** What drawTrackedText draws, laid out but not drawn: its glyphs where they go, and
+        its tracked width. Text that is painted again and again in one place can keep it,
+        since laying text out costs more than drawing it. */
+    struct TrackedText
+    {
+        juce::GlyphArrangement glyphs;
+        float width = 0.0f;
+    };
+
+    TrackedText layOutTrackedText (const juce::String& text, juce::Rectangle<float> area,
+                                   const juce::Font& font, float tracking, juce::Justification justification);
+
     void drawTrackedBoldText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                               juce::Colour colour, float height, float tracking, juce::Justification justification);
 
