@@ -16,7 +16,6 @@
  #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
- #include <vector>
 #endif
 
 namespace Platform

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 // The editor's rendering compared with pictures kept in tests/references. Run
 // with VAV_WRITE_REFERENCES=1 to write the pictures from the rendering instead
@@ -246,6 +247,18 @@ namespace
         bool graphicsOnly = false; // the renderer's pixels left alone, as on a JUCE the direct paths do not know
     };
 
+    /** Every width the pictures are kept for, in both themes. */
+    std::vector<EditorCase> editorCases (bool graphicsOnly)
+    {
+        std::vector<EditorCase> cases;
+
+        for (const int width : { 660, 1100, 1760 })
+            for (const bool light : { false, true })
+                cases.push_back ({ width, light, graphicsOnly });
+
+        return cases;
+    }
+
     std::string editorCaseName (const ::testing::TestParamInfo<EditorCase>& info)
     {
         return std::to_string (info.param.width) + (info.param.light ? "Light" : "Dark");
@@ -318,12 +331,12 @@ TEST_P (ZavaReferenceEditorTest, AWindowThatRepaintsOnlyWhatEachTickInvalidatedS
     EXPECT_TRUE (matchesReference (converted (window, juce::Image::RGB), ReferenceEditor::name (GetParam().width, light)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false }, EditorCase { 660, true }, EditorCase { 1100, false }, EditorCase { 1100, true }, EditorCase { 1760, false }, EditorCase { 1760, true }), editorCaseName);
+INSTANTIATE_TEST_SUITE_P (Sizes, ZavaReferenceEditorTest, ::testing::ValuesIn (editorCases (false)), editorCaseName);
 
 // Where the renderer's pixels are out of reach (on a JUCE whose renderer the
 // direct paths were not checked on, or in another renderer), everything is
 // drawn through Graphics, and the same pictures must come out.
-INSTANTIATE_TEST_SUITE_P (ThroughGraphicsOnly, ZavaReferenceEditorTest, ::testing::Values (EditorCase { 660, false, true }, EditorCase { 660, true, true }, EditorCase { 1100, false, true }, EditorCase { 1100, true, true }, EditorCase { 1760, false, true }, EditorCase { 1760, true, true }), editorCaseName);
+INSTANTIATE_TEST_SUITE_P (ThroughGraphicsOnly, ZavaReferenceEditorTest, ::testing::ValuesIn (editorCases (true)), editorCaseName);
 
 TEST (ZavaReferenceRepaintTest, ARangeMovedBetweenATickAndItsPaintLeavesNoCurveBehind)
 {
